@@ -1,0 +1,32 @@
+#pragma once
+// The puzzle's rules over plain cell values: no display, no sprites.
+
+#include <array>
+#include <vector>
+
+#include "board/constants.h"
+
+struct Cell_pos {
+    int x;
+    int y;
+    bool operator==(const Cell_pos&) const = default;
+};
+
+// Top-left pixel corner of every cell.
+extern const std::array<Cell_pos, CELL_COUNT> cell_pos_tbl;
+
+// Edge-sharing neighbours of every cell, ascending. The only bound check the
+// board has: row ends are not neighbours, so nothing wraps.
+extern const std::array<std::vector<int>, CELL_COUNT> neighbour_tbl;
+
+int empty_idx(const Values& values);
+bool is_movable(const Values& values, int direction);
+void swap_value(Values& values, int empty_idx, int change_idx);
+bool is_complete(const Values& values);
+bool is_permutation_of_cells(const Values& values);
+
+// The shuffle's step filter: a legal slide that does not undo the last step.
+bool is_shuffle_step(const Values& values, int direction, int back_num);
+
+// The shuffle's candidates, in draw order.
+constexpr std::array<int, 4> SHUFFLE_CANDIDATES{LEFT, RIGHT, UP, DOWN};

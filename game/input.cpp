@@ -1,0 +1,102 @@
+#include "game/input.h"
+
+#include <iostream>
+
+#include "board/map.h"
+#include "game/click_areas.h"
+#include "game/manage_game.h"
+#include "game/world.h"
+
+Action action_for_key(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LEFT: return Action::slide_right_tile;
+        case SDLK_RIGHT: return Action::slide_left_tile;
+        case SDLK_UP: return Action::slide_lower_tile;
+        case SDLK_DOWN: return Action::slide_upper_tile;
+        case SDLK_r: return Action::start;
+        case SDLK_s: return Action::save;
+        case SDLK_l: return Action::load;
+        case SDLK_c: return Action::shuffle_count;
+        case SDLK_h: return Action::help;
+        default: return Action::none;
+    }
+}
+
+namespace {
+
+void run_action(Action action) {
+    switch (action) {
+        case Action::none: break;
+        // Each arrow names the way the tile travels, so it passes the
+        // opposite direction: the tile stands on the other side of the gap.
+        case Action::slide_right_tile: game_map->piece_move(RIGHT); break;
+        case Action::slide_left_tile: game_map->piece_move(LEFT); break;
+        case Action::slide_lower_tile: game_map->piece_move(DOWN); break;
+        case Action::slide_upper_tile: game_map->piece_move(UP); break;
+        case Action::start: game->start(); break;
+        case Action::save: game->save(); break;
+        case Action::load: game->load(); break;
+        case Action::shuffle_count: game->input_shuffle_num(*game_map); break;
+        case Action::help: game->help(); break;
+    }
+}
+
+void handle_left_press(int x, int y) {
+    if (all_click_area.contains(x, y))
+        std::cout << "クリック位置: (" << x << ", " << y << ")" << std::endl;
+    if (start_click_area.contains(x, y)) game->start();
+    if (save_click_area.contains(x, y)) game->save();
+    if (load_click_area.contains(x, y)) game->load();
+    const Pixel_pos p{static_cast<double>(x), static_cast<double>(y)};
+    for (int n = 1; n <= TILE_COUNT; ++n) {
+        if (!game_map->pieces[n - 1].is_clicked(p)) continue;
+        int c = 0;
+        while (game_map->values[c] != n) ++c;
+        const int d = c - game_map->empty_idx();
+        if (game_map->is_movable(d)) {
+            game_map->piece_move(d);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void handle_event(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_KEYDOWN:
+            // A held key counts once.
+            if (!event.key.repeat) run_action(action_for_key(event.key.keysym.sym));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) handle_left_press(event.button.x, event.button.y);
+            break;
+        default: break;
+    }
+}
+
+std::vector<SDL_Event> take_event_batch() {
+    SDL_PumpEvents();
+    std::vector<SDL_Event> batch;
+    constexpr int chunk = 64;
+    for (;;) {
+        const std::size_t had = batch.size();
+        batch.resize(had + chunk);
+        const int got = SDL_PeepEvents(batch.data() + had, chunk, SDL_GETEVENT, SDL_FIRSTEVENT,
+                                       SDL_LASTEVENT);
+        batch.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < chunk) break;
+    }
+    return batch;
+}
+
+void main_loop_iteration() {
+    draw_scene();
+    for (const SDL_Event& event : take_event_batch()) handle_event(event);
+    present();
+}
+
+void run_main_loop() {
+    while (running) main_loop_iteration();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Input at the edge: SDL events become the game's own actions here, and
+// nowhere past this point are SDL key codes known.
+
+#include <SDL.h>
+
+#include <vector>
+
+enum class Action { none, slide_right_tile, slide_left_tile, slide_lower_tile, slide_upper_tile,
+                    start, save, load, shuffle_count, help };
+
+// The key table: matched by key code alone, so Shift and Caps Lock change nothing.
+Action action_for_key(SDL_Keycode key);
+
+void handle_event(const SDL_Event& event);
+
+// Every event pending right now, in arrival order; later ones wait in SDL's queue.
+std::vector<SDL_Event> take_event_batch();
+
+// One pass of the main loop: scene, one batch of events, present.
+void main_loop_iteration();
+void run_main_loop();

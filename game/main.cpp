@@ -1,0 +1,18 @@
+#include <cstdio>
+
+#include "game/input.h"
+#include "game/startup.h"
+#include "sprites/sdl_owned.h"
+
+int main(int, char**) {
+    try {
+        start_up();
+    } catch (const Startup_error& error) {
+        std::fprintf(stderr, "velkari: %s\n", error.what());
+        shut_down();
+        return 1;
+    }
+    run_main_loop();
+    shut_down();
+    return 0;
+}

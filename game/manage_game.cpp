@@ -1,0 +1,84 @@
+#include "game/manage_game.h"
+
+#include <iostream>
+#include <variant>
+
+#include "board/map.h"
+#include "game/dialogs.h"
+#include "game/message.h"
+#include "game/save_file.h"
+#include "game/save_record.h"
+#include "game/shuffle_answer.h"
+#include "game/world.h"
+
+namespace {
+
+constexpr const char* HELP_TITLE = "Help";
+constexpr const char* HELP_MESSAGE =
+    "R: スタート\n"
+    "S: セーブ\n"
+    "L: ロード\n"
+    "C: シャッフル回数 (初期値100)\n"
+    "H: ヘルプ";
+
+constexpr const char* INPUT_TITLE = "入力";
+constexpr const char* INPUT_PROMPT = "シャッフル回数を入力してください（1〜1000）：";
+constexpr const char* INPUT_INITIAL = "100";
+constexpr const char* WARNING_TITLE = "エラー";
+constexpr const char* WARNING_MESSAGE = "数値を入力してください（1〜1000）";
+
+constexpr const char* SAVED_MESSAGE = "saved";
+
+}  // namespace
+
+void Manage_game::start() {
+    game_map->shuffle();
+    msg->set_string("0");
+}
+
+void Manage_game::save() {
+    const Save_record record{game_map->values, game_map->counter};
+    if (const auto error = write_save_file(DATA_FILE, format_record(record))) {
+        std::cerr << DATA_FILE << ": not saved: " << *error << std::endl;
+        return;
+    }
+    msg->set_string(SAVED_MESSAGE);
+}
+
+void Manage_game::load() {
+    const Read_result read = read_save_file(DATA_FILE);
+    if (!read.bytes) {
+        std::cerr << DATA_FILE << ": not loaded: " << read.error << std::endl;
+        return;
+    }
+    const auto parsed = parse_record(*read.bytes);
+    if (const auto* refusal = std::get_if<Record_refusal>(&parsed)) {
+        std::cerr << DATA_FILE << ": not loaded: " << refusal->reason << std::endl;
+        return;
+    }
+    const auto& record = std::get<Save_record>(parsed);
+    game_map->values = record.values;
+    game_map->counter = record.counter;
+    game_map->set_piece();
+    msg->set_string(std::to_string(game_map->counter));
+    msg->show();
+}
+
+void Manage_game::input_shuffle_num(Map& map) {
+    for (;;) {
+        ensure_dialog_owner();
+        const auto answer = input_box(INPUT_TITLE, INPUT_PROMPT, INPUT_INITIAL);
+        if (!answer) break;
+        if (const auto number = parse_shuffle_answer(*answer)) {
+            map.shuffle_num = *number;
+            break;
+        }
+        warning_box(WARNING_TITLE, WARNING_MESSAGE);
+    }
+    restore_game_window();
+}
+
+void Manage_game::help() {
+    info_box(HELP_TITLE, HELP_MESSAGE);
+    restore_game_window();
+}

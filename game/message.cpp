@@ -1,0 +1,14 @@
+#include "game/message.h"
+
+#include "game/world.h"
+
+Message::Message(Cell_pos pos) : font(open_default_font(MESSAGE_FONT_NOMINAL)), pos(pos) {}
+
+void Message::set_string(const std::string& value) { msg = value; }
+
+void Message::show() const {
+    const Surface_ptr text = render_text(font.get(), msg);
+    if (!text) return;
+    SDL_Rect at{pos.x - text->w / 2, pos.y - text->h / 2, 0, 0};
+    SDL_BlitSurface(text.get(), nullptr, screen, &at);
+}

@@ -1,0 +1,101 @@
+#include "game/startup.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "board/map.h"
+#include "game/manage_game.h"
+#include "game/message.h"
+#include "game/world.h"
+#include "sprites/sdl_owned.h"
+
+namespace {
+
+constexpr const char* CAPTION = "Velkari";
+constexpr const char* FRAME_IMAGE = "frame.png";
+constexpr Cell_pos MESSAGE_CENTRE{70, 445};
+constexpr int AUDIO_CHUNK_SIZE = 1024;
+
+// Owns everything start-up makes; the process-wide pointers lend it out.
+struct World {
+    std::unique_ptr<Map> map;
+    std::unique_ptr<Manage_game> commands;
+    Surface_ptr frame;
+    std::unique_ptr<Message> message;
+    Chunk_ptr sound;
+};
+std::optional<World> world;
+
+// What each library piece said when it came up: a later step that needs it
+// reports this, the real cause, rather than its own symptom.
+struct Init_report {
+    std::string video;
+    std::string text;
+    std::string audio;
+};
+
+Init_report init_library() {
+    Init_report report;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) report.video = SDL_GetError();
+    if (TTF_Init() != 0) report.text = TTF_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        report.audio = SDL_GetError();
+    else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
+                           AUDIO_CHUNK_SIZE) != 0)
+        report.audio = Mix_GetError();
+    return report;
+}
+
+void open_window(const Init_report& report) {
+    if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
+    window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
+                              SCREEN_HEIGHT, 0);
+    if (!window) throw Startup_error(std::string("window: cannot open: ") + SDL_GetError());
+    screen = SDL_GetWindowSurface(window);
+    if (!screen) throw Startup_error(std::string("window: no drawing surface: ") + SDL_GetError());
+    if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
+}
+
+}  // namespace
+
+void start_up() {
+    const Init_report report = init_library();
+    open_window(report);
+    SDL_SetWindowTitle(window, CAPTION);
+    world.emplace();
+    world->map = std::make_unique<Map>();
+    game_map = world->map.get();
+    world->commands = std::make_unique<Manage_game>();
+    game = world->commands.get();
+    world->frame = load_image(FRAME_IMAGE);
+    frame_img = world->frame.get();
+    world->message = std::make_unique<Message>(MESSAGE_CENTRE);
+    msg = world->message.get();
+    msg->set_string("0");
+    if (!report.audio.empty())
+        throw Startup_error("audio output: no sound device could be opened: " + report.audio);
+    world->sound = create_slide_sound();
+    slide_sound = world->sound.get();
+    running = true;
+}
+
+void shut_down() {
+    Mix_HaltChannel(-1);
+    world.reset();
+    game_map = nullptr;
+    game = nullptr;
+    frame_img = nullptr;
+    msg = nullptr;
+    slide_sound = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    screen = nullptr;
+    Mix_CloseAudio();
+    TTF_Quit();
+    SDL_Quit();
+}

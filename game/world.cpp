@@ -1,0 +1,43 @@
+#include "game/world.h"
+
+#include <SDL.h>
+
+#include "board/constants.h"
+#include "board/map.h"
+#include "game/message.h"
+
+SDL_Window* window = nullptr;
+SDL_Surface* screen = nullptr;
+Map* game_map = nullptr;
+Manage_game* game = nullptr;
+SDL_Surface* frame_img = nullptr;
+Message* msg = nullptr;
+Mix_Chunk* slide_sound = nullptr;
+bool running = false;
+int window_restore_count = 0;
+int present_count = 0;
+
+void draw_slide_frame() {
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    game_map->show();
+    SDL_Rect footer{0, BOARD_HEIGHT, 0, 0};
+    SDL_BlitSurface(frame_img, nullptr, screen, &footer);
+}
+
+void draw_scene() {
+    draw_slide_frame();
+    msg->show();
+}
+
+void present() {
+    SDL_UpdateWindowSurface(window);
+    ++present_count;
+}
+
+void restore_game_window() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
+    // The platform may hand out a new surface; keep drawing on the live one.
+    screen = SDL_GetWindowSurface(window);
+    ++window_restore_count;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Where the board, the sprites and the shell meet. The board owns the
+// sprites, a sprite's slide draws the whole board, and the board's completion
+// draws the scene: all of them reach the process-wide objects through here.
+
+struct SDL_Window;
+struct SDL_Surface;
+struct Mix_Chunk;
+class Map;
+class Manage_game;
+class Message;
+
+// Made once by start-up, in this order, and kept until the program ends.
+extern SDL_Window* window;
+extern SDL_Surface* screen;  // follows the window's surface across restores
+extern Map* game_map;
+extern Manage_game* game;
+extern SDL_Surface* frame_img;
+extern Message* msg;
+extern Mix_Chunk* slide_sound;
+extern bool running;
+
+// Running counts, for tests and benchmarks to observe the shell from outside.
+extern int window_restore_count;
+extern int present_count;
+
+void draw_scene();
+void draw_slide_frame();  // the scene without the message line
+void present();
+void restore_game_window();

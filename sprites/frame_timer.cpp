@@ -1,0 +1,27 @@
+#include "sprites/frame_timer.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Sleeping is coarse; the last stretch is spun on the performance counter.
+constexpr double SPIN_SECONDS = 0.002;
+
+}  // namespace
+
+Frame_timer::Frame_timer() : last_(SDL_GetPerformanceCounter()) {}
+
+void Frame_timer::wait_frame() {
+    // 16 ms waits would run at 62.5 fps; count on the performance counter so
+    // that a slide never beats 60.
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = (freq + SLIDE_FPS - 1) / SLIDE_FPS;
+    const std::uint64_t deadline = last_ + period;
+    for (;;) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        if (now >= deadline) break;
+        const double left = static_cast<double>(deadline - now) / static_cast<double>(freq);
+        if (left > SPIN_SECONDS) SDL_Delay(static_cast<Uint32>((left - SPIN_SECONDS) * 1000));
+    }
+    last_ = SDL_GetPerformanceCounter();
+}

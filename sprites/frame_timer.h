@@ -1,0 +1,17 @@
+#pragma once
+// Paces a slide at no more than 60 frames per second.
+
+#include <cstdint>
+
+constexpr int SLIDE_FPS = 60;
+
+class Frame_timer {
+public:
+    Frame_timer();
+    // Returns once a full frame period has passed since the last return (or
+    // since the timer was made).
+    void wait_frame();
+
+private:
+    std::uint64_t last_;
+};

@@ -1,0 +1,83 @@
+#include "sprites/piece.h"
+
+#include <cmath>
+#include <random>
+
+#include "game/world.h"
+#include "sprites/frame_timer.h"
+#include "sprites/sound.h"
+
+namespace {
+
+constexpr int TILE_FONT_NOMINAL = 100;
+
+// Fractional positions of a slide land on the nearest whole pixel.
+SDL_Rect pixel_rect(Pixel_pos pos) {
+    return {static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)), 0, 0};
+}
+
+}  // namespace
+
+Piece::Piece(const std::string& back_img, Pixel_pos pos)
+    : pos(pos), img(load_image(back_img)), font(open_default_font(TILE_FONT_NOMINAL)) {}
+
+void Piece::create(int number) {
+    Surface_ptr copy{SDL_DuplicateSurface(img.get())};
+    const Surface_ptr text = render_text(font.get(), std::to_string(number));
+    if (!copy || !text) return;
+    SDL_Rect at{copy->w / 2 - text->w / 2, copy->h / 2 - text->h / 2, 0, 0};
+    SDL_BlitSurface(text.get(), nullptr, copy.get(), &at);
+    SDL_SetSurfaceBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    img = std::move(copy);
+}
+
+void Piece::show() const {
+    SDL_Rect at = pixel_rect(pos);
+    SDL_BlitSurface(img.get(), nullptr, screen, &at);
+}
+
+bool Piece::is_clicked(Pixel_pos mouse_pos) const {
+    return is_on_tile(pos, static_cast<int>(mouse_pos.x), static_cast<int>(mouse_pos.y));
+}
+
+bool Piece::move(Pixel_pos moved_pos, double speed) {
+    if (!is_inside_board(moved_pos)) return false;
+    Frame_timer timer;
+    Mix_PlayChannel(-1, slide_sound, 0);
+    while (const auto next = slide_step(pos, moved_pos, speed)) {
+        pos = *next;
+        draw_slide_frame();
+        present();
+        timer.wait_frame();
+    }
+    pos = moved_pos;
+    return true;
+}
+
+namespace {
+
+// The samples must outlive the chunk that plays them: keep them for the run.
+std::vector<std::int16_t>& slide_sound_buffer() {
+    static std::vector<std::int16_t> buffer;
+    return buffer;
+}
+
+}  // namespace
+
+Chunk_ptr create_slide_sound() {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0)
+        throw Startup_error(std::string("audio output: no sound device could be opened: ") +
+                            Mix_GetError());
+    if (format != AUDIO_S16SYS || channels != 2)
+        throw Startup_error("audio output: not signed 16-bit stereo, cannot play the slide sound");
+    std::mt19937 cosmetic{std::random_device{}()};
+    auto& buffer = slide_sound_buffer();
+    buffer = slide_sound_samples(draw_slide_noise(cosmetic));
+    Chunk_ptr chunk{Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buffer.data()),
+                                      static_cast<Uint32>(buffer.size() * sizeof(std::int16_t)))};
+    if (!chunk) throw Startup_error(std::string("slide sound: ") + Mix_GetError());
+    return chunk;
+}

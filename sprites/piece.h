@@ -1,0 +1,24 @@
+#pragma once
+// A numbered tile: its picture, its place on the board and its eased slide.
+
+#include <string>
+
+#include "sprites/sdl_owned.h"
+#include "sprites/slide.h"
+
+class Piece {
+public:
+    Pixel_pos pos;
+    Surface_ptr img;
+    Font_ptr font;
+
+    Piece(const std::string& back_img, Pixel_pos pos);
+
+    void create(int number);
+    void show() const;
+    bool is_clicked(Pixel_pos mouse_pos) const;
+    bool move(Pixel_pos moved_pos, double speed = DEFAULT_SLIDE_SPEED);
+};
+
+// The slide click, synthesised once; needs the audio output open.
+Chunk_ptr create_slide_sound();

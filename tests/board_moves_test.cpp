@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "tests/game_fixture.h"
+
+namespace {
+
+const SDL_Rect message_region{20, 420, 100, 50};
+
+}  // namespace
+
+TEST_F(GameTest, RightArrowSlidesTileFifteenIntoTheGap) {
+    game_map->piece_move(LEFT);
+    Values expected = COMPLETE;
+    std::swap(expected[14], expected[15]);
+    EXPECT_EQ(game_map->values, expected);
+    EXPECT_EQ(game_map->counter, 1);
+    EXPECT_EQ(msg->msg, "1");
+    EXPECT_EQ(game_map->pieces[14].pos, (Pixel_pos{300, 300}));
+    EXPECT_EQ(present_count, 33);
+    EXPECT_TRUE(dialog_script().shown.empty());
+
+    // The last slide frame shows the footer without the message line.
+    const auto last_frame = snapshot();
+    draw_scene();
+    const auto scene = snapshot();
+    draw_slide_frame();
+    EXPECT_TRUE(region_equal(last_frame, snapshot(), message_region));
+    EXPECT_FALSE(region_equal(last_frame, scene, message_region));
+}
+
+TEST_F(GameTest, DownArrowSlidesTileTwelveDown) {
+    game_map->piece_move(UP);
+    EXPECT_EQ(game_map->values[15], 12);
+    EXPECT_EQ(game_map->values[11], 0);
+}
+
+TEST_F(GameTest, MovingBackCompletesTheBoardOverTheCount) {
+    std::string message_at_box;
+    int presents_at_box = 0;
+    dialog_script().on_show = [&](const Shown_box&) {
+        message_at_box = msg->msg;
+        presents_at_box = present_count;
+    };
+    game_map->piece_move(LEFT);
+    game_map->piece_move(RIGHT);
+    ASSERT_EQ(dialog_script().shown.size(), 1u);
+    const Shown_box& box = dialog_script().shown[0];
+    EXPECT_EQ(box.kind, "info");
+    EXPECT_EQ(box.title, "Complete");
+    EXPECT_EQ(box.text, "\u2605\u2606\u2605\u3000パズル完成\uFF01 \u2605\u2606\u2605");
+    EXPECT_EQ(message_at_box, "2");
+    EXPECT_EQ(presents_at_box, 2 * 33 + 1);  // the full scene goes up before the box
+    EXPECT_EQ(window_restore_count, 1);
+    EXPECT_EQ(box.restores_before, 0);
+    EXPECT_EQ(game_map->counter, 0);
+    EXPECT_EQ(msg->msg, "0");
+    EXPECT_EQ(game_map->values, COMPLETE);
+}
+
+TEST_F(GameTest, RefusedMoveOnTheSolvedBoardStillAnnouncesCompletion) {
+    for (int direction : {RIGHT, DOWN}) {
+        reset_dialog_script();
+        msg->set_string("saved");
+        game_map->piece_move(direction);
+        ASSERT_EQ(dialog_script().shown.size(), 1u);
+        EXPECT_EQ(dialog_script().shown[0].title, "Complete");
+        EXPECT_EQ(game_map->values, COMPLETE);
+        EXPECT_EQ(msg->msg, "0");
+    }
+    EXPECT_EQ(present_count, 2);  // one scene per box, no slide frames
+}
+
+TEST_F(GameTest, FourRightArrowsStopAtTheRowEnd) {
+    for (int i = 0; i < 4; ++i) game_map->piece_move(LEFT);
+    EXPECT_EQ(game_map->counter, 3);
+    EXPECT_EQ(game_map->empty_idx(), 12);
+    EXPECT_EQ(game_map->values[11], 12);
+    EXPECT_EQ((std::vector<int>(game_map->values.begin() + 12, game_map->values.end())),
+              (std::vector<int>{0, 13, 14, 15}));
+    EXPECT_TRUE(dialog_script().shown.empty());
+}
+
+TEST_F(GameTest, SlideRefusesTargetsOffTheBoard) {
+    Piece& tile = game_map->pieces[0];
+    for (Pixel_pos target : {Pixel_pos{301, 0}, Pixel_pos{-1, 0}, Pixel_pos{0, 400}}) {
+        EXPECT_FALSE(tile.move(target));
+        EXPECT_EQ(tile.pos, (Pixel_pos{0, 0}));
+    }
+    EXPECT_EQ(present_count, 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_TRUE(tile.move({0, 0}));  // already there: the click plays, no frame
+    EXPECT_EQ(present_count, 0);
+}
+
+TEST_F(GameTest, SetPieceJumpsEverySpriteToItsCell) {
+    game_map->values = {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    game_map->set_piece();
+    for (int cell = 1; cell < CELL_COUNT; ++cell) {
+        const Piece& tile = game_map->pieces[game_map->values[cell] - 1];
+        EXPECT_EQ(tile.pos, (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}));
+    }
+    EXPECT_EQ(present_count, 0);
+    EXPECT_EQ(game_map->counter, 0);
+}

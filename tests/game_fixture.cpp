@@ -1,0 +1,92 @@
+#include "tests/game_fixture.h"
+
+#include <cstdlib>
+
+#include "board/random.h"
+#include "game/startup.h"
+
+std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "velkari-test-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
+    for (const char* image : {"piece200.png", "frame.png"}) {
+        if (std::find(missing.begin(), missing.end(), image) != missing.end()) continue;
+        fs::copy_file(fs::path(VELKARI_DATA_DIR) / image, dir / image);
+    }
+    return dir;
+}
+
+void GameTest::SetUp() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    home_ = std::filesystem::current_path();
+    scratch = make_scratch_dir();
+    std::filesystem::current_path(scratch);
+    reset_dialog_script();
+    seed_shuffle_engine(1);
+    start_up();
+    window_restore_count = 0;
+    present_count = 0;
+}
+
+void GameTest::TearDown() {
+    shut_down();
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(scratch);
+}
+
+void GameTest::push_key(SDL_Keycode key, Uint16 mod, bool repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void GameTest::push_button(int x, int y, Uint8 button) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void GameTest::push_wheel() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    SDL_PushEvent(&e);
+}
+
+void GameTest::push_quit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+Uint32 GameTest::pixel(int x, int y) {
+    const auto* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
+    return reinterpret_cast<const Uint32*>(row)[x];
+}
+
+std::vector<Uint32> GameTest::snapshot() {
+    std::vector<Uint32> copy;
+    copy.reserve(static_cast<std::size_t>(screen->w * screen->h));
+    for (int y = 0; y < screen->h; ++y)
+        for (int x = 0; x < screen->w; ++x) copy.push_back(pixel(x, y));
+    return copy;
+}
+
+bool GameTest::region_equal(const std::vector<Uint32>& a, const std::vector<Uint32>& b,
+                            SDL_Rect region) {
+    for (int y = region.y; y < region.y + region.h; ++y)
+        for (int x = region.x; x < region.x + region.w; ++x)
+            if (a[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] !=
+                b[static_cast<std::size_t>(y * SCREEN_WIDTH + x)])
+                return false;
+    return true;
+}

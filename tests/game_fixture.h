@@ -1,0 +1,44 @@
+#pragma once
+// Runs the real game in-process on SDL's dummy drivers, in a scratch working
+// directory holding the two images, with the scripted dialogs.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "board/map.h"
+#include "game/input.h"
+#include "game/message.h"
+#include "game/world.h"
+#include "tests/scripted_dialogs.h"
+
+class GameTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Queue events as the window system would deliver them.
+    static void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false);
+    static void push_button(int x, int y, Uint8 button = SDL_BUTTON_LEFT);
+    static void push_wheel();
+    static void push_quit();
+
+    // One pass of the main loop over whatever is queued.
+    static void run_batch() { main_loop_iteration(); }
+
+    static Uint32 pixel(int x, int y);
+    // A copy of the window's drawing surface as it stands.
+    static std::vector<Uint32> snapshot();
+    static bool region_equal(const std::vector<Uint32>& a, const std::vector<Uint32>& b,
+                             SDL_Rect region);
+
+    std::filesystem::path scratch;
+
+private:
+    std::filesystem::path home_;
+};
+
+// Starts the game in a scratch directory; images named in `missing` are not copied.
+std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing = {});

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "game/startup.h"
+#include "sprites/sdl_owned.h"
+#include "tests/game_fixture.h"
+
+TEST_F(GameTest, StartUpOpensTheSolvedBoard) {
+    ASSERT_NE(game_map, nullptr);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(frame_img, nullptr);
+    ASSERT_NE(slide_sound, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Velkari");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 500);
+    EXPECT_EQ(game_map->values, COMPLETE);
+    EXPECT_EQ(game_map->counter, 0);
+    EXPECT_EQ(game_map->shuffle_num, 100);
+    EXPECT_EQ(game_map->back_num, 0);
+    EXPECT_EQ(msg->msg, "0");
+    for (int k = 0; k < TILE_COUNT; ++k) {
+        EXPECT_EQ(game_map->pieces[k].pos.x, Map::pos[k].x);
+        EXPECT_EQ(game_map->pieces[k].pos.y, Map::pos[k].y);
+    }
+}
+
+TEST_F(GameTest, FirstFrameShowsTilesGapFooterAndMessage) {
+    run_batch();
+    EXPECT_EQ(present_count, 1);
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    // The gap at the bottom right is bare background; every tile covers its cell.
+    EXPECT_EQ(pixel(350, 350), black);
+    for (int cell = 0; cell < TILE_COUNT; ++cell)
+        EXPECT_NE(pixel(Map::pos[cell].x + 5, Map::pos[cell].y + 50), black) << "cell " << cell;
+
+    // Footer and message: the frame without the message differs only around (70, 445).
+    const auto scene = snapshot();
+    draw_slide_frame();
+    const auto without_message = snapshot();
+    EXPECT_FALSE(region_equal(scene, without_message, {40, 425, 60, 40}));
+    EXPECT_TRUE(region_equal(scene, without_message, {150, 400, 250, 100}));
+    EXPECT_TRUE(region_equal(scene, without_message, {0, 0, 400, 400}));
+}
+
+
+class StartUpFailure : public testing::TestWithParam<const char*> {};
+
+TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFile) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto home = std::filesystem::current_path();
+    const auto dir = make_scratch_dir({GetParam()});
+    std::filesystem::current_path(dir);
+    std::string error;
+    try {
+        start_up();
+    } catch (const Startup_error& e) {
+        error = e.what();
+    }
+    shut_down();
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(error.find(GetParam()), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, StartUpFailure, testing::Values("piece200.png", "frame.png"));
