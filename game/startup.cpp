@@ -45,8 +45,10 @@ Init_report init_library() {
     if (TTF_Init() != 0) report.text = TTF_GetError();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         report.audio = SDL_GetError();
-    else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                           AUDIO_CHUNK_SIZE) != 0)
+    // Only the rate may follow the device: the click is handed over as
+    // signed 16-bit stereo, so SDL converts anything else for us.
+    else if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
+                                 AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
         report.audio = Mix_GetError();
     return report;
 }
