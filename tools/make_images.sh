@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Makes the game's two images in data/:
+#   piece200.png  100 x 100 tile background; the game draws the white number
+#   frame.png     400 x 100 footer: the Start, Save and Load buttons, each
+#                 inside its click area, and the dark panel behind the
+#                 message line
+# Needs ImageMagick (convert) and a Japanese font for the button labels.
+# Deterministic: running it again writes byte-identical files.
+set -euo pipefail
+
+out_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/data"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Plain RGBA, without timestamps or other metadata.
+png_opts=(-strip -define 'png:exclude-chunks=date,time' -define png:color-type=6 -depth 8)
+
+# The footer's top edge lies at window row 400.
+FOOTER_TOP=400
+
+# A gothic face with Japanese glyphs. fc-match answers with some face even
+# when the family is missing, so a candidate counts only if it covers "ja".
+find_label_font() {
+  local family file
+  for family in 'IPAPGothic' 'IPAGothic' 'Noto Sans CJK JP' 'sans-serif:lang=ja'; do
+    file="$(fc-match -f '%{file}' "$family" 2>/dev/null || true)"
+    if [[ -n "$file" && -r "$file" ]] &&
+       fc-query -f '%{lang}\n' "$file" 2>/dev/null | grep -qw ja; then
+      printf '%s\n' "$file"
+      return 0
+    fi
+  done
+  echo "make_images.sh: no font with Japanese glyphs found (install fonts-ipafont-gothic)" >&2
+  return 1
+}
+label_font="$(find_label_font)"
+
+# Blur needs room to fall off around a shape's edge.
+PAD=4
+
+# bevel W H R TOP BOTTOM BLUR LIGHT OUT: a rounded W x H body, radius R, with
+# a vertical gradient from TOP to BOTTOM and a soft bevel BLUR pixels wide,
+# lit from the upper left (LIGHT raised) or the lower right (LIGHT inset);
+# transparent outside. Shade at 30 degrees leaves flat parts mid grey, which
+# Overlay leaves unchanged.
+bevel() {
+  local w=$1 h=$2 r=$3 top=$4 bottom=$5 blur=$6 light=$7 out=$8
+  local size="$((w + 2 * PAD))x$((h + 2 * PAD))" azimuth=120
+  [[ $light == inset ]] && azimuth=300
+  convert -size "$size" xc:black -fill white \
+    -draw "roundrectangle $PAD,$PAD $((PAD + w - 1)),$((PAD + h - 1)) $r,$r" "$work/mask.png"
+  convert -size "$size" gradient:"$top-$bottom" \
+    \( "$work/mask.png" -blur "0x$blur" -shade "${azimuth}x30" \) -compose Overlay -composite \
+    "$work/mask.png" -alpha off -compose CopyOpacity -composite \
+    -crop "${w}x${h}+$PAD+$PAD" +repage "$out"
+}
+
+# gloss W H R OUT: a faint sheen over the upper half of a rounded body.
+gloss() {
+  local w=$1 h=$2 r=$3 out=$4
+  convert \( -size "${w}x$((h / 2))" gradient:'rgba(255,255,255,0.18)-rgba(255,255,255,0)' \
+             -background none -gravity north -extent "${w}x${h}" \) \
+          \( -size "${w}x${h}" xc:black -fill white \
+             -draw "roundrectangle 1,1 $((w - 2)),$((h - 2)) $r,$r" -alpha copy \) \
+    -compose DstIn -composite "$out"
+}
+
+# rim W H R COLOUR OUT: a one-pixel rounded outline that keeps edges crisp.
+rim() {
+  local w=$1 h=$2 r=$3 colour=$4 out=$5
+  convert -size "${w}x${h}" xc:none -fill none -stroke "$colour" -strokewidth 1 \
+    -draw "roundrectangle 0.5,0.5 $((w - 2)).5,$((h - 2)).5 $r,$r" "$out"
+}
+
+# label TEXT PX WEIGHT OUT: white text with a soft shadow one pixel below,
+# trimmed to its ink so that it is centred on what the eye sees. The gothic
+# face has no bold cut; a stroke WEIGHT pixels wide thickens it.
+label() {
+  local text=$1 px=$2 weight=$3 out=$4 w h
+  convert -background none -font "$label_font" -pointsize "$px" -fill white \
+    -stroke white -strokewidth "$weight" label:"$text" -trim +repage "$work/text.png"
+  read -r w h < <(identify -format '%w %h\n' "$work/text.png")
+  convert "$work/text.png" -background none -gravity north -extent "${w}x$((h + 1))" \
+    \( +clone -roll +0+1 -fill black -colorize 100 \
+       -channel A -evaluate multiply 0.6 +channel \) \
+    +swap -gravity northwest -compose Over -composite "$out"
+}
+
+# put IMG X Y: draw IMG onto the footer with its top-left corner at (X, Y).
+put() {
+  convert "$work/frame.png" "$1" -geometry "+$2+$3" -compose Over -composite "$work/frame.png"
+}
+
+# put_centred IMG X Y W H: draw IMG centred in the box at (X, Y), W x H.
+put_centred() {
+  local img=$1 x=$2 y=$3 w=$4 h=$5 iw ih
+  read -r iw ih < <(identify -format '%w %h\n' "$img")
+  put "$img" $((x + (w - iw) / 2)) $((y + (h - ih) / 2))
+}
+
+# button TEXT LEFT TOP WIDTH HEIGHT INSET RADIUS TOP_COLOUR BOTTOM_COLOUR
+#        BLUR RIM PX WEIGHT
+# LEFT TOP WIDTH HEIGHT is the click area in window coordinates, as the game
+# defines it; the button is drawn INSET pixels inside it on every side, so
+# whatever looks like the button is inside the area.
+button() {
+  local text=$1 left=$2 top=$3 width=$4 height=$5 inset=$6 r=$7
+  local top_colour=$8 bottom_colour=$9 blur=${10} rim_colour=${11} px=${12} weight=${13}
+  local x=$((left + inset)) y=$((top - FOOTER_TOP + inset))
+  local w=$((width - 2 * inset)) h=$((height - 2 * inset))
+  bevel "$w" "$h" "$r" "$top_colour" "$bottom_colour" "$blur" raised "$work/button.png"
+  rim "$w" "$h" "$r" "$rim_colour" "$work/button_rim.png"
+  put "$work/button.png" "$x" "$y"
+  put "$work/button_rim.png" "$x" "$y"
+  label "$text" "$px" "$weight" "$work/button_label.png"
+  put_centred "$work/button_label.png" "$x" "$y" "$w" "$h"
+}
+
+# The tile: a deep blue face with a soft bevel and rounded corners, inside a
+# 3-pixel transparent margin so that neighbouring tiles read as separate.
+make_tile() {
+  bevel 94 94 12 '#4f87d2' '#1f4585' 3 raised "$work/tile.png"
+  gloss 94 94 12 "$work/tile_gloss.png"
+  rim 94 94 12 'rgba(10,20,45,0.85)' "$work/tile_rim.png"
+  convert -size 100x100 xc:none \
+    "$work/tile.png" -geometry +3+3 -compose Over -composite \
+    "$work/tile_gloss.png" -geometry +3+3 -compose Over -composite \
+    "$work/tile_rim.png" -geometry +3+3 -compose Over -composite \
+    "${png_opts[@]}" "$out_dir/piece200.png"
+}
+
+# The footer: dark slate under the black board, a thin blue separator on
+# top, the inset message panel on the left and the three buttons.
+make_frame() {
+  convert -size 400x100 gradient:'#1d222c-#0f1116' "$work/frame.png"
+
+  # Separator: a dark line that parts the footer from the tiles, then a blue
+  # hairline that fades out towards both ends.
+  convert -size 1x200 gradient:'rgba(90,140,220,1)-rgba(90,140,220,0.15)' -rotate 90 \
+    \( +clone -flop \) +append +repage -background black -flatten "$work/hair.png"
+  convert "$work/frame.png" -fill '#07080b' -draw 'line 0,0 399,0' "$work/frame.png"
+  put "$work/hair.png" 0 1
+
+  # Message panel around the point (70, 445) on which the game centres the
+  # counter or "saved": footer x 10-130, y 20-70, wide enough for both.
+  bevel 121 51 9 '#06080c' '#0c0f15' 2 inset "$work/panel.png"
+  rim 121 51 9 'rgba(255,255,255,0.10)' "$work/panel_rim.png"
+  put "$work/panel.png" 10 20
+  put "$work/panel_rim.png" 10 20
+
+  # Start in the tile's blue; Save and Load smaller, in slate.
+  button 'スタート' 250 420 110 60 2 10 '#4f87d2' '#1f4585' 2.5 'rgba(5,12,30,0.9)' 22 0.6
+  button 'セーブ' 153 421 50 20 1 6 '#4a5366' '#262c38' 1.5 'rgba(0,0,0,0.85)' 13 0.4
+  button 'ロード' 151 454 50 20 1 6 '#4a5366' '#262c38' 1.5 'rgba(0,0,0,0.85)' 13 0.4
+
+  convert "$work/frame.png" "${png_opts[@]}" "$out_dir/frame.png"
+}
+
+mkdir -p "$out_dir"
+make_tile
+make_frame
+echo "wrote $out_dir/piece200.png and $out_dir/frame.png (labels: $label_font)"
