@@ -11,7 +11,8 @@ constexpr std::size_t SAVE_READ_LIMIT = 4096;
 // leaves the former file as it was. Nothing on success, the reason on failure.
 std::optional<std::string> write_save_file(const std::string& path, const std::string& text);
 
-// Up to SAVE_READ_LIMIT bytes of the file, or the reason it cannot be read.
+// Up to SAVE_READ_LIMIT bytes of a regular file, or the reason it cannot be
+// read. A file that goes on past the limit gives its whole lines within it.
 struct Read_result {
     std::optional<std::string> bytes;
     std::string error;

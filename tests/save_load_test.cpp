@@ -1,1 +1,307 @@
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "game/click_areas.h"
+#include "game/manage_game.h"
+#include "game/save_file.h"
+#include "game/save_record.h"
+#include "tests/game_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sixteen cell fields, ready for a counter.
+const std::string mid_fields = "1,2,3,4,5,6,8,12,9,10,0,7,13,14,11,15,";
+
+class SaveFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velkari-save-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        path = (dir / "puzzle.data").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(SaveFileTest, WriteReplacesTheWholeFileWithAPlainFileMode) {
+    const mode_t old_mask = umask(022);
+    const auto created = write_save_file(path, "a former record, longer than the next one\n");
+    const auto replaced = write_save_file(path, "1,2\n");
+    umask(old_mask);
+    EXPECT_EQ(created, std::nullopt);
+    EXPECT_EQ(replaced, std::nullopt);
+    EXPECT_EQ(file_text(path), "1,2\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
+}
+
+TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
+    // The disk filling up mid-write, as far as the process can tell.
+    write_file(path, "the former record\n");
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 8;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto full = write_save_file(path, mid_fields + "12\n");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(full, "cannot write: file too large");
+    EXPECT_EQ(file_text(path), "the former record\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
+
+    // A directory in the file's place: refused even for root.
+    fs::remove(path);
+    fs::create_directory(path);
+    write_file(fs::path(path) / "kept", "x");
+    EXPECT_EQ(write_save_file(path, "1,2\n"), "cannot replace: is a directory");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
+    EXPECT_EQ(entries(path), std::vector<std::string>{"kept"});
+
+    EXPECT_EQ(write_save_file((dir / "gone" / "puzzle.data").string(), "1,2\n"),
+              "cannot create a temporary file: no such file or directory");
+}
+
+TEST_F(SaveFileTest, ReadRefusesWhatIsNoPlainFile) {
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {path, "no such file"},
+        {(dir / "folder").string(), "is a directory"},
+        {"/dev/zero", "is not a regular file"},
+        {(dir / "fifo").string(), "is not a regular file"},  // no writer: must not wait for one
+    };
+    for (const auto& [file, reason] : cases) {
+        const Read_result read = read_save_file(file);
+        EXPECT_EQ(read.bytes, std::nullopt) << file;
+        EXPECT_EQ(read.error, reason) << file;
+    }
+}
+
+TEST_F(SaveFileTest, ReadStopsAtTheLimitAndKeepsOnlyWholeLines) {
+    // A record followed by a huge line: the record is all that is read.
+    write_file(path, mid_fields + "12\n" + std::string(1 << 20, 'x') + "\n");
+    EXPECT_EQ(read_save_file(path).bytes, mid_fields + "12\n");
+
+    // A file of exactly the limit is read whole, though its line has no break.
+    const std::string counter_7 = std::string(SAVE_READ_LIMIT - mid_fields.size() - 1, '0') + "7";
+    write_file(path, mid_fields + counter_7);
+    const Read_result whole = read_save_file(path);
+    ASSERT_TRUE(whole.bytes);
+    ASSERT_EQ(whole.bytes->size(), SAVE_READ_LIMIT);
+    const auto parsed = parse_record(*whole.bytes);
+    ASSERT_TRUE(std::holds_alternative<Save_record>(parsed));
+    EXPECT_EQ(std::get<Save_record>(parsed).counter, 7);
+
+    // One byte more and the cut line would read as the counter 0: refused.
+    for (const std::string& bytes : {mid_fields + "0" + counter_7, std::string(1 << 20, '7')}) {
+        write_file(path, bytes);
+        const Read_result read = read_save_file(path);
+        EXPECT_EQ(read.bytes, std::nullopt);
+        EXPECT_EQ(read.error, "no record within the first 4096 bytes");
+    }
+}
+
+namespace {
+
+const std::vector<std::string> images_and_save{"frame.png", "piece200.png", "puzzle.data"};
+// After one Left arrow from the solved board.
+const std::string one_move_line = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,0,15,1\n";
+
+void expect_every_sprite_at_its_cell() {
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        const int tile = game_map->values[cell];
+        if (tile == 0) continue;
+        EXPECT_EQ(game_map->pieces[tile - 1].pos,
+                  (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}))
+            << "tile " << tile;
+    }
+}
+
+}  // namespace
+
+TEST_F(GameTest, SaveKeyWritesTheBoardAndCounterAsTheOneLine) {
+    game_map->piece_move(LEFT);
+    const Values before = game_map->values;
+    for (int i = 0; i < 2; ++i) {
+        push_key(SDLK_s);
+        run_batch();
+        EXPECT_EQ(file_text(DATA_FILE), one_move_line);
+        EXPECT_EQ(msg->msg, "saved");
+    }
+    EXPECT_EQ(game_map->values, before);
+    EXPECT_EQ(entries(scratch), images_and_save);
+
+    // The counter was not reset: the next move counts on from it.
+    game_map->piece_move(UP);
+    EXPECT_EQ(msg->msg, "2");
+}
+
+TEST_F(GameTest, LoadKeyBringsBackTheSavedGameAfterThreeMoves) {
+    game_map->piece_move(LEFT);
+    game->save();
+    const Values saved = game_map->values;
+    for (int direction : {UP, LEFT, DOWN}) game_map->piece_move(direction);
+    ASSERT_EQ(game_map->counter, 4);
+
+    push_key(SDLK_l);
+    run_batch();
+    EXPECT_EQ(game_map->values, saved);
+    EXPECT_EQ(game_map->counter, 1);
+    EXPECT_EQ(msg->msg, "1");
+    expect_every_sprite_at_its_cell();
+    EXPECT_TRUE(dialog_script().shown.empty());
+
+    game_map->piece_move(UP);
+    EXPECT_EQ(game_map->counter, 2);
+}
+
+TEST_F(GameTest, SaveRightAfterACompletionHoldsTheSolvedOrderAndZero) {
+    game_map->piece_move(LEFT);
+    game_map->piece_move(RIGHT);
+    ASSERT_EQ(dialog_script().shown.size(), 1u);
+    game->save();
+    EXPECT_EQ(file_text(DATA_FILE), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n");
+}
+
+TEST_F(GameTest, SaveAfterStartThenLoadLeavesTheShuffleCountAndBackStep) {
+    game_map->shuffle_num = 5;
+    testing::internal::CaptureStdout();  // the shuffle trace
+    game->start();
+    testing::internal::GetCapturedStdout();
+    game->save();
+    const Values shuffled = game_map->values;
+    std::string line;
+    for (int v : shuffled) line += std::to_string(v) + ",";
+    EXPECT_EQ(file_text(DATA_FILE), line + "0\n");
+
+    game_map->shuffle_num = 30;
+    game_map->back_num = UP;
+    game->load();
+    EXPECT_EQ(game_map->values, shuffled);
+    EXPECT_EQ(game_map->counter, 0);
+    EXPECT_EQ(game_map->shuffle_num, 30);
+    EXPECT_EQ(game_map->back_num, UP);
+}
+
+TEST_F(GameTest, SolvedRecordLoadsWithoutTheCompletionBox) {
+    write_file(DATA_FILE, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,7\r\n");
+    game->load();
+    EXPECT_EQ(game_map->values, COMPLETE);
+    EXPECT_EQ(msg->msg, "7");
+    EXPECT_TRUE(dialog_script().shown.empty());
+
+    game_map->piece_move(DOWN);  // moves nothing, yet the board is solved
+    EXPECT_EQ(dialog_script().shown.size(), 1u);
+    EXPECT_EQ(game_map->counter, 0);
+}
+
+TEST_F(GameTest, BadSaveFileChangesNothingAndSaysWhyInOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void()> make_file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "no such file"},
+        {"a directory", [] { fs::create_directory(DATA_FILE); }, "is a directory"},
+        {"too few fields", [] { write_file(DATA_FILE, "1,2,3\n"); },
+         "record has 3 fields, needs 17"},
+        {"a duplicate cell",
+         [] { write_file(DATA_FILE, "1,1,3,4,5,6,8,12,9,10,0,7,13,14,11,15,3\n"); },
+         "cell values are not a permutation of 0 to 15"},
+        {"a negative counter", [] { write_file(DATA_FILE, mid_fields + "-4\n"); },
+         "counter is negative"},
+        {"a huge line", [] { write_file(DATA_FILE, std::string(1 << 20, '1')); },
+         "no record within the first 4096 bytes"},
+    };
+    game_map->piece_move(LEFT);
+    const Values before = game_map->values;
+    for (const auto& c : cases) {
+        fs::remove_all(DATA_FILE);
+        c.make_file();
+        run_batch();
+        const auto screen_before = snapshot();
+        testing::internal::CaptureStderr();
+        push_key(SDLK_l);
+        run_batch();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "puzzle.data: not loaded: " + c.reason + "\n")
+            << c.what;
+        EXPECT_EQ(game_map->values, before) << c.what;
+        EXPECT_EQ(game_map->counter, 1) << c.what;
+        EXPECT_EQ(msg->msg, "1") << c.what;
+        expect_every_sprite_at_its_cell();
+        EXPECT_TRUE(region_equal(screen_before, snapshot(), {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}))
+            << c.what;
+    }
+    EXPECT_TRUE(dialog_script().shown.empty());
+}
+
+TEST_F(GameTest, FailedSaveKeepsTheMessageLineAndSaysWhy) {
+    game_map->piece_move(LEFT);
+    fs::create_directory(DATA_FILE);
+    testing::internal::CaptureStderr();
+    push_key(SDLK_s);
+    run_batch();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "puzzle.data: not saved: cannot replace: is a directory\n");
+    EXPECT_EQ(msg->msg, "1");
+    EXPECT_EQ(entries(scratch), images_and_save);
+    EXPECT_TRUE(fs::is_empty(DATA_FILE));
+}
+
+TEST_F(GameTest, ClicksInTheSaveAndLoadAreasSaveAndLoad) {
+    const auto centre = [](const Rect& r) {
+        return std::pair{r.left + r.width / 2, r.top + r.height / 2};
+    };
+    const auto [save_x, save_y] = centre(save_click_area);
+    const auto [load_x, load_y] = centre(load_click_area);
+    testing::internal::CaptureStdout();  // the click trace
+    game_map->piece_move(LEFT);
+    push_button(save_x, save_y);
+    run_batch();
+    EXPECT_EQ(file_text(DATA_FILE), one_move_line);
+    EXPECT_EQ(msg->msg, "saved");
+
+    // A hand-edited record: a blank line, spaces and a quoted field.
+    write_file(DATA_FILE, "\n15, 14,13,12,11,10,9,8,7,6,5,4,3,2,1,\"0\" , 42\n");
+    push_button(load_x, load_y);
+    run_batch();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game_map->values, (Values{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(game_map->counter, 42);
+    EXPECT_EQ(msg->msg, "42");
+    expect_every_sprite_at_its_cell();
+}
