@@ -1,12 +1,237 @@
+// The game's boxes on GTK 3. GTK comes up with the first box; its only
+// window of its own is an owner that is never shown.
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "game/dialogs.h"
+#include "game/world.h"
+
+#if defined(GDK_WINDOWING_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#define BOXES_ON_X11 1
+#endif
+
+namespace {
+
+// Keeps the game window answering the window system while a box is open.
+// Pumping only fills SDL's queue: the events still wait there for the game.
+constexpr guint PUMP_INTERVAL_MS = 10;
+
+enum class Gtk_state { untried, ready, failed };
+Gtk_state gtk_state = Gtk_state::untried;
+
+// GtkDialog wants a transient parent of its own kind. This one stays
+// unrealised, so the window system never sees it and the box's real parent
+// is the game window.
+GtkWidget* owner = nullptr;
+
+#ifdef BOXES_ON_X11
+// The game window's X11 id; 0 when there is no game window or it is not on X11.
+Window game_x11_window() {
+    if (window == nullptr) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+#endif
+
+bool bring_up_gtk() {
+    if (gtk_state != Gtk_state::untried) return gtk_state == Gtk_state::ready;
+    // The box can only stack over the game window on the same kind of display.
+#ifdef BOXES_ON_X11
+    if (game_x11_window() != 0) gdk_set_allowed_backends("x11");
+#endif
+    // GTK takes the user's locale for its input methods; number formatting
+    // stays as the game had it.
+    const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string numeric_before = numeric != nullptr ? numeric : "C";
+    const bool ok = gtk_init_check(nullptr, nullptr) != FALSE;
+    std::setlocale(LC_NUMERIC, numeric_before.c_str());
+    gtk_state = ok ? Gtk_state::ready : Gtk_state::failed;
+    return ok;
+}
+
+bool box_can_open(const std::string& title) {
+    ensure_dialog_owner();
+    if (owner != nullptr) return true;
+    const char* display = std::getenv("DISPLAY");
+    const std::string why = display != nullptr ? std::string("GTK cannot open the display ") + display
+                                               : std::string("GTK finds no display (DISPLAY is not set)");
+    std::fprintf(stderr, "velkari: box \"%s\" not shown: %s\n", title.c_str(), why.c_str());
+    std::fflush(stderr);
+    return false;
+}
+
+// A window manager gives a new transient box the keyboard; without one the
+// focus would stay on the game window and the player could not answer.
+gboolean take_keyboard(GtkWidget* box, GdkEvent*, gpointer) {
+    guint32 now = GDK_CURRENT_TIME;
+#ifdef BOXES_ON_X11
+    // GTK would ask with the time of the last key it saw itself, in an
+    // earlier box: older than the game window's focus, so the X server
+    // would ignore the request.
+    GdkWindow* box_gdk_window = gtk_widget_get_window(box);
+    if (GDK_IS_X11_WINDOW(box_gdk_window)) now = gdk_x11_get_server_time(box_gdk_window);
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(box), now);
+    return FALSE;
+}
+
+// The game draws nothing while a box is open, and its window keeps no
+// picture of its own: where the window system uncovers it, it shows the last
+// frame again, so no image of a closed box stays behind.
+std::atomic<bool> game_window_exposed{false};
+
+int note_exposure(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
+        game_window_exposed = true;
+    return 0;
+}
+
+void show_last_frame_again() {
+    if (window != nullptr) SDL_UpdateWindowSurface(window);
+}
+
+gboolean pump_game_events(gpointer) {
+    SDL_PumpEvents();
+    if (game_window_exposed.exchange(false)) show_last_frame_again();
+    return G_SOURCE_CONTINUE;
+}
+
+// Centres the box on the game window, before it is shown, so it opens there.
+void place_over_game_window(GtkWindow* box) {
+    if (window == nullptr) {
+        gtk_window_set_position(box, GTK_WIN_POS_CENTER);
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(box), nullptr, &size);
+    // SDL counts device pixels; GTK places in its own, scaled ones.
+    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(box)));
+    gtk_window_set_position(box, GTK_WIN_POS_NONE);
+    gtk_window_move(box, (x + (w - size.width * scale) / 2) / scale,
+                    (y + (h - size.height * scale) / 2) / scale);
+}
+
+// The window manager stacks a transient box above the game window and keeps
+// it with it. Returns the foreign window for the box to release.
+GdkWindow* make_transient_for_game_window(GtkWindow* box) {
+#ifdef BOXES_ON_X11
+    const Window game_xid = game_x11_window();
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(box));
+    if (game_xid == 0 || !GDK_IS_X11_DISPLAY(display)) return nullptr;
+    gtk_widget_realize(GTK_WIDGET(box));
+    GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, game_xid);
+    if (parent != nullptr) gdk_window_set_transient_for(gtk_widget_get_window(GTK_WIDGET(box)), parent);
+    return parent;
+#else
+    (void)box;
+    return nullptr;
+#endif
+}
+
+// Shows the box over the game window and blocks until the player closes it;
+// the box stays alive for its answer to be read.
+gint show_until_closed(GtkWidget* box) {
+    // Ours until close_box, even if something outside destroys its window.
+    g_object_ref(box);
+    GtkWindow* box_window = GTK_WINDOW(box);
+    gtk_window_set_transient_for(box_window, GTK_WINDOW(owner));
+    gtk_window_set_modal(box_window, TRUE);
+    gtk_window_set_resizable(box_window, FALSE);
+    if (GdkWindow* parent = make_transient_for_game_window(box_window))
+        g_object_set_data_full(G_OBJECT(box), "velkari-game-window", parent, g_object_unref);
+    place_over_game_window(box_window);
+    g_signal_connect(box, "map-event", G_CALLBACK(take_keyboard), nullptr);
+
+    SDL_AddEventWatch(note_exposure, nullptr);
+    const guint pump = g_timeout_add(PUMP_INTERVAL_MS, pump_game_events, nullptr);
+    const gint response = gtk_dialog_run(GTK_DIALOG(box));
+    g_source_remove(pump);
+    SDL_DelEventWatch(note_exposure, nullptr);
+    return response;
+}
+
+void close_box(GtkWidget* box) {
+    gtk_widget_destroy(box);
+    g_object_unref(box);
+    // Take the box off the screen now, not after the game's next frame.
+    while (gtk_events_pending()) gtk_main_iteration();
+    gdk_display_sync(gdk_display_get_default());
+    show_last_frame_again();
+}
+
+void message_box(GtkMessageType type, const std::string& title, const std::string& message) {
+    if (!box_can_open(title)) return;
+    GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(owner), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
+                                            "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    show_until_closed(box);
+    close_box(box);
+}
+
+}  // namespace
+
+void ensure_dialog_owner() {
+    if (owner != nullptr || !bring_up_gtk()) return;
+    owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // Kept for the whole run; it is never shown or realised.
+    g_object_ref_sink(owner);
+}
 
 void info_box(const std::string& title, const std::string& message) {
-    std::printf("[%s] %s\n", title.c_str(), message.c_str());
+    message_box(GTK_MESSAGE_INFO, title, message);
 }
-void warning_box(const std::string& title, const std::string& message) { info_box(title, message); }
-std::optional<std::string> input_box(const std::string&, const std::string&, const std::string&) {
-    return std::nullopt;
+
+void warning_box(const std::string& title, const std::string& message) {
+    message_box(GTK_MESSAGE_WARNING, title, message);
 }
-void ensure_dialog_owner() {}
+
+std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
+                                     const std::string& initial) {
+    if (!box_can_open(title)) return std::nullopt;
+    // GTK's own captions, in the player's language where GTK has it.
+    GtkWidget* box = gtk_dialog_new_with_buttons(title.c_str(), GTK_WINDOW(owner), GTK_DIALOG_MODAL,
+                                                 g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
+                                                 g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(box));
+    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
+    gtk_box_set_spacing(GTK_BOX(content), 8);
+    GtkWidget* label = gtk_label_new(prompt.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), initial.c_str());
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 0);
+    gtk_widget_show_all(content);
+    // Selected, so that the first key the player types replaces it.
+    gtk_widget_grab_focus(entry);
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+
+    std::optional<std::string> answer;
+    if (show_until_closed(box) == GTK_RESPONSE_OK) answer = gtk_entry_get_text(GTK_ENTRY(entry));
+    close_box(box);
+    return answer;
+}
