@@ -4,6 +4,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +41,36 @@ struct Init_report {
     std::string audio;
 };
 
+// ALSA writes its own lines to stderr while SDL probes for a sound card; the
+// failure is reported once, as ours. libasound is loaded only if SDL uses it.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_complaints() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Set_handler = int (*)(Handler);
+    if (auto set = reinterpret_cast<Set_handler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&ignore_alsa_error);
+}
+
+// SDL falls back to its invisible drivers when no display answers; a player
+// would see nothing, so they count only when asked for by name.
+bool is_invisible_fallback(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return SDL_getenv("SDL_VIDEODRIVER") == nullptr && (name == "offscreen" || name == "dummy");
+}
+
 Init_report init_library() {
     Init_report report;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) report.video = SDL_GetError();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        report.video = SDL_GetError();
+    else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
+        report.video = "no display found (neither X11 nor Wayland answers)";
     if (TTF_Init() != 0) report.text = TTF_GetError();
+    // Without a window there is no game to hear; leave the sound card alone.
+    if (!report.video.empty()) return report;
+    silence_alsa_complaints();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         report.audio = SDL_GetError();
     // Only the rate may follow the device: the click is handed over as

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The commands with their boxes: the completion box, help, the shuffle-count
+# box with its warning, and the start command's shuffle trace, by key and by
+# a click in the Start area.
+# Usage: commands.sh GAME_BINARY DATA_DIR [CLOSE_HELPER]
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+start_display
+start_game
+find_game_window
+shot_solved() { screenshot solved && solved_board_seen "$SHOT"; }
+wait_for "the solved board" shot_solved
+reference=$SHOT
+
+# A left press on the footer outside every command area writes only its
+# trace: once that line is out, everything pressed before it has been handled.
+MARKER=(180 447)
+
+# check_shuffle NAME FIRST COUNT: standard output from line FIRST on holds
+# COUNT shuffle steps and then the marker's trace, and the screen shows the
+# board that these steps make.
+check_shuffle() {
+  local name=$1 first=$2 count=$3 marker
+  marker=$(click_trace "${MARKER[@]}")
+  click "${MARKER[@]}"
+  marker_out() { stdout_from "$first" | grep -Fxq "$marker"; }
+  wait_for "the marker's click trace" marker_out
+  local lines
+  mapfile -t lines < <(stdout_from "$first")
+  if ((${#lines[@]} != count + 1)) || [[ ${lines[count]} != "$marker" ]]; then
+    fail "$name: expected $count shuffle steps, standard output from line $first: ${lines[*]}"
+  fi
+  replay_walk "${lines[@]:0:count}" || fail "$name: the steps are not a walk of slides"
+  wait_board "$name" "$reference" "${BOARD[@]}"
+}
+
+# box_closes_on TITLE KEY...: the visible box TITLE goes away on these keys.
+box_closes_on() {
+  local title=$1
+  shift
+  wait_window "$title"
+  key_to "$FOUND_WIN" "$@"
+  wait_for "the box $title to close" has_no_visible_window "$title"
+}
+
+note "the Left arrow on the solved board brings the completion box; Return closes it"
+game_key Left
+box_closes_on Complete Return
+
+note "H opens the help box; Return closes it"
+game_key h
+box_closes_on Help Return
+
+note "C, then 50 between full-width spaces in full-width digits, then Return"
+game_key c
+wait_window 入力
+key_to "$FOUND_WIN" ctrl+a
+xdo type --delay 30 '　５０　'
+box_closes_on 入力 Return
+
+note "R shuffles 50 steps"
+first=$(($(stdout_lines) + 1))
+game_key r
+check_shuffle after_r "$first" 50
+
+note "C, 1e3, Return brings the warning; closing it brings a new input box; Escape cancels"
+game_key c
+wait_window 入力
+key_to "$FOUND_WIN" ctrl+a
+xdo type --delay 30 1e3
+key_to "$FOUND_WIN" Return
+wait_for "the input box to give way to the warning" has_no_visible_window 入力
+box_closes_on エラー Return
+box_closes_on 入力 Escape
+
+note "a left click in the Start area writes its trace, then shuffles 50 steps again"
+first=$(($(stdout_lines) + 1))
+click 300 450
+wait_for "the Start click's trace" stdout_has_lines "$first"
+[[ $(sed -n "${first}p" "$SCRATCH/stdout.txt") == "$(click_trace 300 450)" ]] ||
+  fail "the line before the shuffle: $(sed -n "${first}p" "$SCRATCH/stdout.txt")"
+check_shuffle after_start_click $((first + 1)) 50
+expect_game_running "after the commands"
+
+note "passed"
