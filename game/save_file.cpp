@@ -67,8 +67,8 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
     }
     // The rename itself lasts through a power cut only once the directory is
     // on the disk. The new record is already in place, so this is best effort.
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    if (dir.empty()) dir = ".";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
     const Open_file dir_file{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir_file.fd >= 0) ::fsync(dir_file.fd);
     return std::nullopt;

@@ -83,6 +83,9 @@ Init_report init_library() {
 
 void open_window(const Init_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
+    // Everything is drawn in software onto the window surface; a GL context
+    // behind it would only add tens of MiB and slow the start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
                               SCREEN_HEIGHT, 0);
     if (!window) throw Startup_error(std::string("window: cannot open: ") + SDL_GetError());

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "board/constants.h"
 #include "board/map.h"
 #include "game/message.h"
@@ -18,7 +20,14 @@ int window_restore_count = 0;
 int present_count = 0;
 
 void draw_slide_frame() {
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    // SDL_FillRect clears with streaming stores that push the surface out of
+    // the cache just before the tiles blend onto it; black is all zero bytes
+    // in the usual window formats, so a plain clear does the same job faster.
+    if (black == 0 && !SDL_MUSTLOCK(screen))
+        std::memset(screen->pixels, 0, static_cast<std::size_t>(screen->pitch) * screen->h);
+    else
+        SDL_FillRect(screen, nullptr, black);
     game_map->show();
     SDL_Rect footer{0, BOARD_HEIGHT, 0, 0};
     SDL_BlitSurface(frame_img, nullptr, screen, &footer);

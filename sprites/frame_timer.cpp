@@ -9,9 +9,14 @@ constexpr double SPIN_SECONDS = 0.002;
 
 }  // namespace
 
-Frame_timer::Frame_timer() : last_(SDL_GetPerformanceCounter()) {}
+Frame_timer::Frame_timer() = default;
 
 void Frame_timer::wait_frame() {
+    if (!started_) {
+        started_ = true;
+        last_ = SDL_GetPerformanceCounter();
+        return;
+    }
     // 16 ms waits would run at 62.5 fps; count on the performance counter so
     // that a slide never beats 60.
     const std::uint64_t freq = SDL_GetPerformanceFrequency();

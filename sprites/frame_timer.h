@@ -8,10 +8,11 @@ constexpr int SLIDE_FPS = 60;
 class Frame_timer {
 public:
     Frame_timer();
-    // Returns once a full frame period has passed since the last return (or
-    // since the timer was made).
+    // Returns once a full frame period has passed since the last return. The
+    // first call returns at once: a slide's first frame shows without delay.
     void wait_frame();
 
 private:
-    std::uint64_t last_;
+    std::uint64_t last_ = 0;
+    bool started_ = false;
 };

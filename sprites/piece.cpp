@@ -47,9 +47,13 @@ bool Piece::move(Pixel_pos moved_pos, double speed) {
     while (const auto next = slide_step(pos, moved_pos, speed)) {
         pos = *next;
         draw_slide_frame();
-        present();
+        // Waiting between drawing and presenting spaces the presents, not the
+        // draws: a frame that draws faster than the last never shows early.
         timer.wait_frame();
+        present();
     }
+    // The last frame stays up for its full period before the game moves on.
+    timer.wait_frame();
     pos = moved_pos;
     return true;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that playing ("game") or testing ("test")
-# needs, skipping those already present. Quiet unless something fails.
+# Installs the Debian packages that playing ("game"), testing ("test") or the
+# benchmarks ("bench") need, skipping those already present. Quiet unless
+# something fails.
 set -euo pipefail
 
 game_packages=(
@@ -10,12 +11,17 @@ game_packages=(
   fonts-freefont-ttf fonts-ipafont-gothic
 )
 test_packages=(
-  libgtest-dev xvfb xauth xdotool imagemagick x11-utils
+  libgtest-dev xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
 )
 
+bench_packages=(libbenchmark-dev xvfb)
+
 packages=("${game_packages[@]}")
-if [[ "${1:-game}" == test ]]; then packages+=("${test_packages[@]}"); fi
+case "${1:-game}" in
+  test) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${bench_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
