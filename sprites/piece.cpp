@@ -27,7 +27,10 @@ void Piece::create(int number) {
     if (!copy || !text) return;
     SDL_Rect at{copy->w / 2 - text->w / 2, copy->h / 2 - text->h / 2, 0, 0};
     SDL_BlitSurface(text.get(), nullptr, copy.get(), &at);
-    SDL_SetSurfaceBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    // White text on the picture keeps it as opaque or as transparent as it was.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(img.get(), &mode);
+    SDL_SetSurfaceBlendMode(copy.get(), mode);
     img = std::move(copy);
 }
 

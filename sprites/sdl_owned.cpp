@@ -5,6 +5,20 @@
 
 #include <cstring>
 
+namespace {
+
+bool is_opaque(const SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] & 0xFF000000u) != 0xFF000000u) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Surface_ptr load_image(const std::string& path) {
     Surface_ptr raw{IMG_Load(path.c_str())};
     if (!raw) throw Startup_error(path + ": cannot load image: " + IMG_GetError());
@@ -12,7 +26,10 @@ Surface_ptr load_image(const std::string& path) {
     // and an image without alpha comes out fully opaque.
     Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
     if (!converted) throw Startup_error(path + ": cannot convert image: " + SDL_GetError());
-    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_BLEND);
+    // Blending an opaque pixel gives the pixel itself: an image without any
+    // transparency is drawn as a plain copy, which looks the same and is far cheaper.
+    SDL_SetSurfaceBlendMode(converted.get(),
+                            is_opaque(converted.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return converted;
 }
 
