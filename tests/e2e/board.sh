@@ -16,7 +16,6 @@ grep -q 'Geometry: 400x500$' <<<"$geometry" || fail "window geometry: $geometry"
 [[ $(xdo getwindowname "$GAME_WIN") == Velkari ]] || fail "caption: $(xdo getwindowname "$GAME_WIN")"
 
 note "the first frames show the solved board, the gap at the bottom right"
-shot_solved() { screenshot solved && solved_board_seen "$SHOT"; }
 wait_for "the solved board" shot_solved
 reference=$SHOT
 

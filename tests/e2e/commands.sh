@@ -6,12 +6,7 @@
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-start_display
-start_game
-find_game_window
-shot_solved() { screenshot solved && solved_board_seen "$SHOT"; }
-wait_for "the solved board" shot_solved
-reference=$SHOT
+open_solved_game
 
 # A left press on the footer outside every command area writes only its
 # trace: once that line is out, everything pressed before it has been handled.

@@ -276,3 +276,14 @@ audio_bursts() {
     { quiet++ }
     END { print bursts + 0 }'
 }
+
+# Starts the game on its own display and waits for the solved board; its
+# screenshot is left in $reference.
+shot_solved() { screenshot solved && solved_board_seen "$SHOT"; }
+open_solved_game() {
+  start_display
+  start_game
+  find_game_window
+  wait_for "the solved board" shot_solved
+  reference=$SHOT
+}
