@@ -50,18 +50,11 @@ void shuffle_traced(benchmark::State& state) {
 }
 
 void shuffle_walk(benchmark::State& state) {
-    std::uniform_int_distribution<std::size_t> pick(0, SHUFFLE_CANDIDATES.size() - 1);
     for (auto _ : state) {
         Values values = COMPLETE;
         int back_num = 0;
-        for (int accepted = 0; accepted < STEPS;) {
-            const int d = SHUFFLE_CANDIDATES[pick(shuffle_engine())];
-            if (!is_shuffle_step(values, d, back_num)) continue;
-            back_num = -d;
-            const int e = empty_idx(values);
-            swap_value(values, e, e + d);
-            ++accepted;
-        }
+        for (int accepted = 0; accepted < STEPS; ++accepted)
+            benchmark::DoNotOptimize(shuffle_step(values, back_num, shuffle_engine()));
         benchmark::DoNotOptimize(values);
     }
 }

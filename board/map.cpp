@@ -45,16 +45,8 @@ void Map::set_piece() {
 void Map::shuffle() {
     values = COMPLETE;
     counter = 0;
-    std::uniform_int_distribution<std::size_t> pick(0, SHUFFLE_CANDIDATES.size() - 1);
-    for (int accepted = 0; accepted < shuffle_num;) {
-        const int d = SHUFFLE_CANDIDATES[pick(shuffle_engine())];
-        if (!is_shuffle_step(values, d, back_num)) continue;
-        back_num = -d;
-        std::cout << d << '\n';
-        const int e = empty_idx();
-        swap_value(e, e + d);
-        ++accepted;
-    }
+    for (int accepted = 0; accepted < shuffle_num; ++accepted)
+        std::cout << shuffle_step(values, back_num, shuffle_engine()) << '\n';
     // The trace often goes to a pipe: let it out before the next frame.
     std::cout.flush();
     set_piece();

@@ -59,3 +59,15 @@ bool is_permutation_of_cells(const Values& values) {
 bool is_shuffle_step(const Values& values, int direction, int back_num) {
     return is_movable(values, direction) && direction != back_num;
 }
+
+int shuffle_step(Values& values, int& back_num, std::mt19937& engine) {
+    std::uniform_int_distribution<std::size_t> pick(0, SHUFFLE_CANDIDATES.size() - 1);
+    for (;;) {
+        const int d = SHUFFLE_CANDIDATES[pick(engine)];
+        if (!is_shuffle_step(values, d, back_num)) continue;
+        back_num = -d;
+        const int e = empty_idx(values);
+        swap_value(values, e, e + d);
+        return d;
+    }
+}

@@ -2,6 +2,7 @@
 // The puzzle's rules over plain cell values: no display, no sprites.
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "board/constants.h"
@@ -30,3 +31,7 @@ bool is_shuffle_step(const Values& values, int direction, int back_num);
 
 // The shuffle's candidates, in draw order.
 constexpr std::array<int, 4> SHUFFLE_CANDIDATES{LEFT, RIGHT, UP, DOWN};
+
+// One accepted step of the shuffle's random walk: draws candidates until one
+// passes the step filter, moves the gap by it, bars the step back, returns it.
+int shuffle_step(Values& values, int& back_num, std::mt19937& engine);
