@@ -4,7 +4,11 @@
 #   frame.png     400 x 100 footer: the Start, Save and Load buttons, each
 #                 inside its click area, and the dark panel behind the
 #                 message line
-# Needs ImageMagick (convert) and a Japanese font for the button labels.
+#   icons/        the game's icon in the hicolor theme: PNGs of 48 to 256 px
+#                 and a scalable SVG, three tiles and the gap on the footer's
+#                 slate; the game carries the 128 px one as its window icon
+# Needs ImageMagick (convert), a Japanese font for the button labels and
+# FreeSans Bold for the icon's numbers.
 # Deterministic: running it again writes byte-identical files.
 set -euo pipefail
 
@@ -34,6 +38,14 @@ find_label_font() {
   return 1
 }
 label_font="$(find_label_font)"
+
+# The icon's numbers are drawn in the face the game draws them in.
+number_font="$(fc-match -f '%{file}' 'FreeSans:style=Bold' 2>/dev/null || true)"
+[[ $number_font == *FreeSansBold* && -r $number_font ]] ||
+  { echo "make_images.sh: FreeSans Bold not found (install fonts-freefont-ttf)" >&2; exit 1; }
+
+ICON_NAME=io.github.velkari.Velkari
+ICON_SIZES=(48 64 128 256)
 
 # Blur needs room to fall off around a shape's edge.
 PAD=4
@@ -156,7 +168,112 @@ make_frame() {
   convert "$work/frame.png" "${png_opts[@]}" "$out_dir/frame.png"
 }
 
+# The icon's layout at edge S: a rounded slate board with a margin M, the
+# 2 x 2 cells T wide with a G pixel seam, tiles 1, 2, 3 and the gap last,
+# as on a solved board. The PNGs and the SVG share these numbers.
+icon_layout() {
+  local s=$1
+  M=$((s / 32))
+  B=$((s - 2 * M))
+  BR=$((s * 9 / 64))
+  P=$((s * 5 / 64))
+  G=$((s * 3 / 64))
+  T=$(((B - 2 * P - G) / 2))
+  TR=$((T * 12 / 94 + 1))
+}
+
+# icon_png S OUT: the icon drawn like the game's own tiles and footer.
+icon_png() {
+  local s=$1 out=$2 blur tx ty n=1 row col
+  icon_layout "$s"
+  blur=$(awk -v t="$T" 'BEGIN { b = t * 3 / 94; printf "%.2f", b < 0.8 ? 0.8 : b }')
+  bevel "$B" "$B" "$BR" '#262c38' '#0f1116' "$blur" raised "$work/icon_board.png"
+  rim "$B" "$B" "$BR" 'rgba(90,140,220,0.55)' "$work/icon_board_rim.png"
+  convert -size "${s}x${s}" xc:none \
+    "$work/icon_board.png" -geometry "+$M+$M" -compose Over -composite \
+    "$work/icon_board_rim.png" -geometry "+$M+$M" -compose Over -composite "$work/icon.png"
+  bevel "$T" "$T" "$TR" '#4f87d2' '#1f4585' "$blur" raised "$work/icon_tile.png"
+  gloss "$T" "$T" "$TR" "$work/icon_tile_gloss.png"
+  rim "$T" "$T" "$TR" 'rgba(10,20,45,0.85)' "$work/icon_tile_rim.png"
+  for row in 0 1; do
+    for col in 0 1; do
+      ((n < 4)) || continue
+      tx=$((M + P + col * (T + G)))
+      ty=$((M + P + row * (T + G)))
+      convert -background none -font "$number_font" -pointsize "$((T * 68 / 100))" -fill white \
+        label:"$n" -trim +repage "$work/icon_number.png"
+      convert "$work/icon_tile.png" "$work/icon_tile_gloss.png" -compose Over -composite \
+        "$work/icon_tile_rim.png" -compose Over -composite \
+        "$work/icon_number.png" -gravity center -compose Over -composite "$work/icon_cell.png"
+      convert "$work/icon.png" "$work/icon_cell.png" -geometry "+$tx+$ty" -compose Over \
+        -composite "$work/icon.png"
+      n=$((n + 1))
+    done
+  done
+  convert "$work/icon.png" "${png_opts[@]}" "$out"
+}
+
+# icon_svg OUT: the same icon as vector shapes, laid out at 256 px; the
+# bevels become gradients and the numbers text in FreeSans Bold.
+icon_svg() {
+  local out=$1 n=1 row col tx ty
+  icon_layout 256
+  {
+    cat <<SVG
+<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="board" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#262c38"/><stop offset="1" stop-color="#0f1116"/>
+    </linearGradient>
+    <linearGradient id="tile" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#4f87d2"/><stop offset="1" stop-color="#1f4585"/>
+    </linearGradient>
+    <linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#ffffff" stop-opacity="0.18"/>
+      <stop offset="0.5" stop-color="#ffffff" stop-opacity="0"/>
+    </linearGradient>
+    <linearGradient id="light" x1="0" y1="0" x2="1" y2="1">
+      <stop offset="0" stop-color="#ffffff" stop-opacity="0.45"/>
+      <stop offset="0.5" stop-color="#ffffff" stop-opacity="0"/>
+    </linearGradient>
+  </defs>
+  <rect x="$M.5" y="$M.5" width="$((B - 1))" height="$((B - 1))" rx="$BR" fill="url(#board)" stroke="#5a8cdc" stroke-opacity="0.55"/>
+SVG
+    for row in 0 1; do
+      for col in 0 1; do
+        ((n < 4)) || continue
+        tx=$((M + P + col * (T + G)))
+        ty=$((M + P + row * (T + G)))
+        cat <<SVG
+  <g transform="translate($tx $ty)">
+    <rect width="$T" height="$T" rx="$TR" fill="url(#tile)"/>
+    <rect x="1.5" y="1.5" width="$((T - 3))" height="$((T - 3))" rx="$((TR - 1))" fill="none" stroke="url(#light)" stroke-width="3"/>
+    <rect width="$T" height="$T" rx="$TR" fill="url(#gloss)"/>
+    <rect x="0.5" y="0.5" width="$((T - 1))" height="$((T - 1))" rx="$TR" fill="none" stroke="#0a142d" stroke-opacity="0.85"/>
+    <text x="$((T / 2))" y="$((T / 2 + T * 68 / 100 * 36 / 100))" font-family="FreeSans, sans-serif" font-weight="bold" font-size="$((T * 68 / 100))" fill="#ffffff" text-anchor="middle">$n</text>
+  </g>
+SVG
+        n=$((n + 1))
+      done
+    done
+    echo '</svg>'
+  } >"$out"
+}
+
+make_icons() {
+  local s dir
+  for s in "${ICON_SIZES[@]}"; do
+    dir=$out_dir/icons/hicolor/${s}x$s/apps
+    mkdir -p "$dir"
+    icon_png "$s" "$dir/$ICON_NAME.png"
+  done
+  mkdir -p "$out_dir/icons/hicolor/scalable/apps"
+  icon_svg "$out_dir/icons/hicolor/scalable/apps/$ICON_NAME.svg"
+}
+
 mkdir -p "$out_dir"
 make_tile
 make_frame
-echo "wrote $out_dir/piece200.png and $out_dir/frame.png (labels: $label_font)"
+make_icons
+echo "wrote $out_dir/piece200.png, $out_dir/frame.png and the icons in $out_dir/icons (labels: $label_font)"
