@@ -13,6 +13,7 @@
 #include "board/map.h"
 #include "game/manage_game.h"
 #include "game/message.h"
+#include "game/window_icon.h"
 #include "game/world.h"
 #include "sprites/sdl_owned.h"
 
@@ -100,6 +101,10 @@ void start_up() {
     const Init_report report = init_library();
     open_window(report);
     SDL_SetWindowTitle(window, CAPTION);
+    set_window_icon(window);
+    // The game takes keys, never text: with text input on, an input method in
+    // a composing mode would take the letter commands for its own.
+    SDL_StopTextInput();
     world.emplace();
     world->map = std::make_unique<Map>();
     game_map = world->map.get();

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -17,11 +18,21 @@ bool is_opaque(const SDL_Surface* argb) {
     return true;
 }
 
+// Where a start-up image was looked for: the working directory, for the bare
+// names the game uses, which a player started from a launcher cannot guess.
+std::string folder_of(const std::string& path) {
+    std::error_code error;
+    const auto full = std::filesystem::absolute(path, error);
+    return error ? std::string("the working directory") : full.parent_path().string();
+}
+
 }  // namespace
 
 Surface_ptr load_image(const std::string& path) {
     Surface_ptr raw{IMG_Load(path.c_str())};
-    if (!raw) throw Startup_error(path + ": cannot load image: " + IMG_GetError());
+    if (!raw)
+        throw Startup_error(path + " in " + folder_of(path) + ": cannot load image: " +
+                            IMG_GetError());
     // ARGB8888 is the window's XRGB layout plus alpha: the blend fast path,
     // and an image without alpha comes out fully opaque.
     Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)};

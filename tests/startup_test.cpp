@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/startup.h"
+#include "game/window_icon.h"
 #include "sprites/sdl_owned.h"
 #include "tests/game_fixture.h"
 
@@ -43,14 +44,33 @@ TEST_F(GameTest, FirstFrameShowsTilesGapFooterAndMessage) {
     EXPECT_TRUE(region_equal(scene, without_message, {0, 0, 400, 400}));
 }
 
+TEST_F(GameTest, WindowCarriesTheGameIconAndTakesKeysNotText) {
+    // With text input off, no input method stands between a letter key and its command.
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    const Surface_ptr icon = make_window_icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->w, 128);
+    EXPECT_EQ(icon->h, 128);
+    const Surface_ptr argb{SDL_ConvertSurfaceFormat(icon.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    ASSERT_NE(argb, nullptr);
+    const auto at = [&](int x, int y) {
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                               y * argb->pitch)[x];
+    };
+    // A rounded board: clear corners, an opaque middle, a blue tile at the top left.
+    EXPECT_EQ(at(0, 0) >> 24, 0u);
+    EXPECT_EQ(at(64, 64) >> 24, 0xFFu);
+    const Uint32 tile = at(20, 40);
+    EXPECT_GT(tile & 0xFFu, (tile >> 16) & 0xFFu) << std::hex << tile;
+}
 
 class StartUpFailure : public testing::TestWithParam<const char*> {};
 
-TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFile) {
+TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFileAndItsFolder) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto home = std::filesystem::current_path();
-    const auto dir = make_scratch_dir({GetParam()});
+    const auto dir = std::filesystem::canonical(make_scratch_dir({GetParam()}));
     std::filesystem::current_path(dir);
     std::string error;
     try {
@@ -62,6 +82,8 @@ TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFile) {
     std::filesystem::current_path(home);
     std::filesystem::remove_all(dir);
     EXPECT_NE(error.find(GetParam()), std::string::npos) << error;
+    // Started from a launcher, the player cannot guess where the game looked.
+    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 

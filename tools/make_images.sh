@@ -44,7 +44,7 @@ number_font="$(fc-match -f '%{file}' 'FreeSans:style=Bold' 2>/dev/null || true)"
 [[ $number_font == *FreeSansBold* && -r $number_font ]] ||
   { echo "make_images.sh: FreeSans Bold not found (install fonts-freefont-ttf)" >&2; exit 1; }
 
-ICON_NAME=io.github.velkari.Velkari
+ICON_NAME=io.github.velkari.velkari
 ICON_SIZES=(48 64 128 256)
 
 # Blur needs room to fall off around a shape's edge.
