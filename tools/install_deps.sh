@@ -13,6 +13,7 @@ game_packages=(
 test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  x11-utils desktop-file-utils appstream man-db dpkg-dev file
 )
 
 bench_packages=(libbenchmark-dev xvfb)

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The installed launcher as a menu starts it: from /, with a scratch home, in
+# a private X display. It runs the game in the player's data folder under
+# each form of XDG_DATA_HOME, keeps the save there across a restart, writes
+# nothing where it was started nor under the install, and fails in one line
+# when the folder cannot be made.
+# Usage: launcher.sh BUILD_DIR BINDIR CLOSE_HELPER
+# shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+build=$(realpath "$1") bindir=$2
+e2e_init "$build/velkari" "$(dirname "$0")/../../data" "$3"
+
+# A prefix and homes whose names a careless script would split, expand or run.
+prefix="$SCRATCH/pre fix 'ü'"
+cmake --install "$build" --prefix "$prefix" >"$SCRATCH/install.log" ||
+  { cat "$SCRATCH/install.log" >&2; fail "cmake --install failed"; }
+launcher=$prefix/$bindir/velkari
+desktop=$prefix/share/applications/io.github.velkari.velkari.desktop
+mkdir -m 700 "$SCRATCH/runtime"
+start_display
+
+# start_launcher VAR=value...: the launcher with only a session's variables
+# and those given, from /.
+start_launcher() {
+  (cd / && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
+    XDG_RUNTIME_DIR="$SCRATCH/runtime" SDL_AUDIODRIVER=dummy "$@" \
+    "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
+  GAME_PID=$!
+}
+
+# A listing that changes with any file made, removed or rewritten below DIR.
+listing() { find "$1" -printf '%P %s %T@\n' | sort; }
+# What stands in /: other programs may come and go in its folders, so only
+# its names count.
+root_names() { find / -mindepth 1 -maxdepth 1 -printf '%P %y\n' | sort; }
+
+record_reads() { [[ -f $1 && $(cat "$1") == "$2" ]]; }
+
+after_right=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15)
+after_right_record=1,2,3,4,5,6,7,8,9,10,11,12,13,14,0,15,1
+
+# play_case NAME DATA_DIR VAR=value...: S saves where expected, L after a restart brings it back.
+play_case() {
+  local name=$1 dir=$2
+  shift 2
+  note "$name: the game runs in $dir"
+  local root_before prefix_before
+  root_before=$(root_names)
+  prefix_before=$(listing "$prefix")
+  start_launcher "$@"
+  find_game_window
+  wait_for "the solved board" shot_solved
+  reference=$SHOT
+  game_key Right
+  wait_board "${name}_right" "$reference" "${after_right[@]}"
+  game_key s
+  wait_for "the record in $dir/puzzle.data" record_reads "$dir/puzzle.data" "$after_right_record"
+  local image
+  for image in piece200.png frame.png; do
+    [[ $(readlink "$dir/$image") == "$prefix/share/velkari/$image" ]] ||
+      fail "$name: $image is not a link to the installed one: $(ls -l "$dir/$image")"
+  done
+  close_game_window
+  wait_game_exit
+  ((GAME_STATUS == 0)) || fail "$name: the launcher ended with $GAME_STATUS after a close"
+
+  start_launcher "$@"
+  find_game_window
+  wait_for "the solved board after the restart" shot_solved
+  game_key l
+  wait_board "${name}_loaded" "$reference" "${after_right[@]}"
+  close_game_window
+  wait_game_exit
+
+  [[ $(root_names) == "$root_before" ]] || fail "$name: something was written in /"
+  [[ $(listing "$prefix") == "$prefix_before" ]] || fail "$name: something was written under the prefix"
+  [[ -z $(find "$SCRATCH" -name pwned) ]] || fail "$name: a name from the environment was run"
+}
+
+home_named() { printf '%s/%s home Zoë $(touch pwned) `touch pwned`' "$SCRATCH" "$1"; }
+
+note "the window is the menu entry's: its class and its icon"
+home=$(home_named window)
+start_launcher HOME="$home"
+find_game_window
+class=$(xprop -id "$GAME_WIN" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')
+[[ $class == "$(sed -n 's/^StartupWMClass=//p' "$desktop")" ]] ||
+  fail "window class $class, the desktop entry expects $(grep StartupWMClass "$desktop")"
+xprop -id "$GAME_WIN" -notype 32c _NET_WM_ICON >"$SCRATCH/icon.txt"
+icon=$(head -c 200 "$SCRATCH/icon.txt")
+[[ $icon == "_NET_WM_ICON = 128, 128, "* ]] || fail "the window has no 128 px icon: $icon"
+close_game_window
+wait_game_exit
+
+# A data home set, with a stale link and an old copy of the pictures left there.
+home=$(home_named set)
+data_home="$SCRATCH/data home ü 'q' \$HOME"
+mkdir -p "$data_home/velkari"
+ln -s /nonexistent/piece200.png "$data_home/velkari/piece200.png"
+echo "an old picture" >"$data_home/velkari/frame.png"
+play_case set "$data_home/velkari" HOME="$home" XDG_DATA_HOME="$data_home"
+for form in unset empty relative; do
+  home=$(home_named "$form")
+  case $form in
+  unset) play_case "$form" "$home/.local/share/velkari" HOME="$home" ;;
+  empty) play_case "$form" "$home/.local/share/velkari" HOME="$home" XDG_DATA_HOME= ;;
+  relative) play_case "$form" "$home/.local/share/velkari" HOME="$home" XDG_DATA_HOME=relative/data ;;
+  esac
+done
+
+# expect_start_failure NAME PATTERN VAR=value...: status 1 and one line on
+# standard error, matching PATTERN.
+expect_start_failure() {
+  local name=$1 pattern=$2 status=0
+  shift 2
+  (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
+    SDL_AUDIODRIVER=dummy "$@" timeout -k 2 20 "$launcher" >"$SCRATCH/stdout.txt" \
+    2>"$SCRATCH/stderr.txt") || status=$?
+  note "$name: status $status, stderr: $(cat "$SCRATCH/stderr.txt")"
+  ((status == 1)) || fail "$name: status $status, not 1"
+  [[ $(wc -l <"$SCRATCH/stderr.txt") -eq 1 ]] || fail "$name: not one line on standard error"
+  grep -qF -- "$pattern" "$SCRATCH/stderr.txt" || fail "$name: the line does not say: $pattern"
+}
+
+home=$(home_named failing)
+echo "not a folder" >"$SCRATCH/a file"
+expect_start_failure "a data home that is a file" \
+  "velkari: cannot make the folder $SCRATCH/a file/velkari: Not a directory" \
+  HOME="$home" XDG_DATA_HOME="$SCRATCH/a file"
+if (($(id -u) != 0)); then
+  mkdir -m 555 "$SCRATCH/read-only"
+  expect_start_failure "a read-only data home" \
+    "velkari: cannot make the folder $SCRATCH/read-only/velkari: Permission denied" \
+    HOME="$home" XDG_DATA_HOME="$SCRATCH/read-only"
+fi
+expect_start_failure "no home at all" "velkari: no folder for the saved game" XDG_DATA_HOME=relative
+# The game's own failure comes through the launcher: no display to open.
+expect_start_failure "the game cannot start" "velkari: window: cannot start video" HOME="$home"
+note "passed"
