@@ -36,7 +36,7 @@ run_case() {
   [[ -z $(find "$dir" -name 'core*') ]] || fail "$name: left a core dump"
 }
 
-run_case piece_image_missing no_piece_image 'piece200\.png'
+run_case piece_image_missing no_piece_image 'piece200\.png in /.*/piece_image_missing: '
 run_case frame_not_png frame_not_png 'frame\.png'
 # No display at all: nothing for the window to open on. The runtime directory
 # is a real one, as in a login session, so that only the game speaks.
