@@ -29,7 +29,8 @@ grep -qx "images='/usr/share/velkari'" "$launcher" || fail "launcher: $(grep '^i
 note "the desktop entry and the metainfo validate"
 desktop=$root/share/applications/io.github.velkari.velkari.desktop
 metainfo=$root/share/metainfo/io.github.velkari.velkari.metainfo.xml
-out=$(desktop-file-validate "$desktop" 2>&1) && [[ -z $out ]] || fail "desktop-file-validate: $out"
+out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+[[ -z $out ]] || fail "desktop-file-validate: $out"
 out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
   fail "appstreamcli validate: $out"
 

@@ -77,6 +77,7 @@ play_case() {
   [[ -z $(find "$SCRATCH" -name pwned) ]] || fail "$name: a name from the environment was run"
 }
 
+# shellcheck disable=SC2016  # the commands are meant to stay unexpanded
 home_named() { printf '%s/%s home Zoë $(touch pwned) `touch pwned`' "$SCRATCH" "$1"; }
 
 note "the window is the menu entry's: its class and its icon"

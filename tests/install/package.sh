@@ -23,7 +23,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
 # Every package name Depends holds, alternatives included, without versions.
-depends_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')
+depends_names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/ //g')
 for package in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 \
   libgtk-3-0 libfontconfig1 libstdc++6 fonts-freefont-ttf fonts-ipafont-gothic; do
   grep -qxF "$package" <<<"$depends_names" || fail "Depends does not name $package: $depends"
