@@ -64,7 +64,7 @@ void Map::piece_move(int direction) {
         // Cell values change only after the slide returns: while frames are
         // drawn, values still shows the board before the move.
         swap_value(e, e + direction);
-        ++counter;
+        counter = counter_after_move(counter);
         msg->set_string(std::to_string(counter));
     }
     if (is_complete(values)) {

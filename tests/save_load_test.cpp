@@ -305,3 +305,24 @@ TEST_F(GameTest, ClicksInTheSaveAndLoadAreasSaveAndLoad) {
     EXPECT_EQ(msg->msg, "42");
     expect_every_sprite_at_its_cell();
 }
+
+TEST_F(GameTest, LargestCounterStaysThereAndItsSaveLoadsBack) {
+    write_file(DATA_FILE, mid_fields + "2147483647\n");
+    game->load();
+    ASSERT_EQ(game_map->counter, 2147483647);
+    game_map->piece_move(RIGHT);  // slides tile 7 from cell 11 into the gap at cell 10
+    ASSERT_EQ(game_map->values[11], 0);
+    EXPECT_EQ(game_map->counter, 2147483647);
+    EXPECT_EQ(msg->msg, "2147483647");
+
+    game->save();
+    const Values moved = game_map->values;
+    game_map->values = COMPLETE;
+    game_map->counter = 0;
+    testing::internal::CaptureStderr();
+    game->load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game_map->values, moved);
+    EXPECT_EQ(game_map->counter, 2147483647);
+    EXPECT_EQ(msg->msg, "2147483647");
+}
