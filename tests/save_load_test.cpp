@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "game/click_areas.h"
 #include "game/manage_game.h"
@@ -91,6 +95,60 @@ TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
 
     EXPECT_EQ(write_save_file((dir / "gone" / "puzzle.data").string(), "1,2\n"),
               "cannot create a temporary file: no such file or directory");
+}
+
+TEST_F(SaveFileTest, SaveClearsTemporariesThatKilledSavesLeftAndNothingElse) {
+    const fs::path outside = dir / "elsewhere";
+    write_file(outside, "not the game's\n");
+    write_file(dir / "puzzle.data.Ab12Zq", "half a rec");  // a save killed before its rename
+    write_file(dir / "puzzle.data.Held01", "another game is writing");
+    fs::create_symlink(outside, dir / "puzzle.data.Link01");
+    fs::create_directory(dir / "puzzle.data.Dir001");
+    for (const char* other : {"puzzle.data.bak", "puzzle.data.Ab12Zq7", "puzzle.data-Ab12Zq",
+                              "puzzle.datum.Ab12Zq"})
+        write_file(dir / other, "kept\n");
+    // A save in progress in another game holds its temporary locked.
+    const int held = open((dir / "puzzle.data.Held01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt);
+    close(held);
+    EXPECT_EQ(file_text(path), "1,2\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{
+                                "elsewhere", "puzzle.data", "puzzle.data-Ab12Zq", "puzzle.data.Ab12Zq7",
+                                "puzzle.data.Dir001", "puzzle.data.Held01", "puzzle.data.Link01",
+                                "puzzle.data.bak", "puzzle.datum.Ab12Zq"}));
+    EXPECT_EQ(file_text(outside), "not the game's\n");
+}
+
+TEST_F(SaveFileTest, TwoGamesSavingAtOnceLeaveOneWholeRecordOfEither) {
+    const std::string records[] = {mid_fields + "1\n", mid_fields + "2222222\n"};
+    std::vector<pid_t> games;
+    for (const std::string& record : records) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int i = 0; i < 300; ++i) failed += write_save_file(path, record) ? 1 : 0;
+            _exit(std::min(failed, 100));
+        }
+        games.push_back(pid);
+    }
+    std::set<std::string> seen;
+    for (int reads = 0; reads < 2000; ++reads) {
+        const Read_result read = read_save_file(path);
+        if (!read.bytes) continue;  // before the first rename
+        seen.insert(*read.bytes);
+    }
+    for (const pid_t pid : games) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << status;
+    }
+    for (const std::string& bytes : seen)
+        EXPECT_TRUE(bytes == records[0] || bytes == records[1]) << bytes;
+    EXPECT_TRUE(file_text(path) == records[0] || file_text(path) == records[1]);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
 }
 
 TEST_F(SaveFileTest, ReadRefusesWhatIsNoPlainFile) {
