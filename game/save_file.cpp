@@ -31,12 +31,23 @@ struct Open_file {
     }
 };
 
-// Writes all of text, sets the mode a plain new file would get and flushes it
-// to the disk; the reason on failure.
-std::optional<std::string> fill_file(int fd, const std::string& text) {
+// The mode the saved file is to have: that of the plain file it replaces, so
+// that a player who made the save private keeps it so, or else the mode a new
+// file gets. A link in the file's place is replaced, never followed, so its
+// target lends nothing.
+mode_t save_mode(const std::string& path) {
+    struct stat former {};
+    if (::lstat(path.c_str(), &former) == 0 && S_ISREG(former.st_mode))
+        return former.st_mode & 0777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return "cannot write: " + reason_of(errno);
+    return 0666 & ~mask;
+}
+
+// Writes all of text in the given mode and flushes it to the disk; the reason
+// on failure.
+std::optional<std::string> fill_file(int fd, const std::string& text, mode_t mode) {
+    if (::fchmod(fd, mode) != 0) return "cannot write: " + reason_of(errno);
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -124,7 +135,7 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
         }
     }
     if (file.fd < 0) return "cannot create a temporary file: another save keeps removing it";
-    std::optional<std::string> error = fill_file(file.fd, text);
+    std::optional<std::string> error = fill_file(file.fd, text, save_mode(path));
     // Rename is atomic on POSIX: a reader sees the old record or the new one,
     // never half of each. It happens under the lock, which closing releases.
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0)

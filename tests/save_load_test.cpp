@@ -69,6 +69,42 @@ TEST_F(SaveFileTest, WriteReplacesTheWholeFileWithAPlainFileMode) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
 }
 
+TEST_F(SaveFileTest, SaveKeepsTheModeOfTheFileItReplacesButNeverALinksTarget) {
+    const fs::path target = dir / "elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> make_former;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"new", [] {}, 0640},
+        {"private", [&] { write_file(path, "x\n"); fs::permissions(path, fs::perms(0600)); }, 0600},
+        {"shared", [&] { write_file(path, "x\n"); fs::permissions(path, fs::perms(0664)); }, 0664},
+        {"a link",
+         [&] {
+             write_file(target, "not the game's\n");
+             fs::permissions(target, fs::perms(0604));
+             fs::create_symlink(target, path);
+         },
+         0640},
+    };
+    const mode_t old_mask = umask(027);
+    for (const auto& c : cases) {
+        fs::remove(path);
+        fs::remove(target);
+        c.make_former();
+        EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt) << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(file_text(path), "1,2\n") << c.what;
+    }
+    umask(old_mask);
+    EXPECT_EQ(file_text(target), "not the game's\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0604));
+}
+
 TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
     // The disk filling up mid-write, as far as the process can tell.
     write_file(path, "the former record\n");
