@@ -47,8 +47,10 @@ void Map::shuffle() {
     counter = 0;
     for (int accepted = 0; accepted < shuffle_num; ++accepted)
         std::cout << shuffle_step(values, back_num, shuffle_engine()) << '\n';
-    // The trace often goes to a pipe: let it out before the next frame.
+    // The trace often goes to a pipe: let it out before the next frame. It is
+    // best effort: if it could not be written, the next trace is tried afresh.
     std::cout.flush();
+    std::cout.clear();
     set_piece();
 }
 
