@@ -47,8 +47,10 @@ void Map::shuffle() {
     counter = 0;
     for (int accepted = 0; accepted < shuffle_num; ++accepted)
         std::cout << shuffle_step(values, back_num, shuffle_engine()) << '\n';
-    // The trace often goes to a pipe: let it out before the next frame.
+    // The trace often goes to a pipe: let it out before the next frame. It is
+    // best effort: if it could not be written, the next trace is tried afresh.
     std::cout.flush();
+    std::cout.clear();
     set_piece();
 }
 
@@ -64,7 +66,7 @@ void Map::piece_move(int direction) {
         // Cell values change only after the slide returns: while frames are
         // drawn, values still shows the board before the move.
         swap_value(e, e + direction);
-        ++counter;
+        counter = counter_after_move(counter);
         msg->set_string(std::to_string(counter));
     }
     if (is_complete(values)) {

@@ -1,6 +1,7 @@
 #include "board/rules.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -55,6 +56,8 @@ bool is_permutation_of_cells(const Values& values) {
     }
     return true;
 }
+
+int counter_after_move(int counter) { return counter < INT_MAX ? counter + 1 : counter; }
 
 bool is_shuffle_step(const Values& values, int direction, int back_num) {
     return is_movable(values, direction) && direction != back_num;

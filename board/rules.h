@@ -26,6 +26,11 @@ void swap_value(Values& values, int empty_idx, int change_idx);
 bool is_complete(const Values& values);
 bool is_permutation_of_cells(const Values& values);
 
+// The move counter one move later. It stops at the largest int, so that a
+// loaded counter of that size never wraps to a negative one that its own
+// save could not load back.
+int counter_after_move(int counter);
+
 // The shuffle's step filter: a legal slide that does not undo the last step.
 bool is_shuffle_step(const Values& values, int direction, int back_num);
 

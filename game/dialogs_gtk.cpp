@@ -48,6 +48,18 @@ Window game_x11_window() {
 }
 #endif
 
+#ifdef BOXES_ON_X11
+// GDK's own handler ends the game without a word when the display goes away;
+// say why instead. Xlib keeps one such handler for the whole process, so the
+// game window's connection gets it too.
+int report_lost_display(Display* display) {
+    std::fprintf(stderr, "velkari: lost the connection to the display %s\n",
+                 display != nullptr ? DisplayString(display) : "");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+#endif
+
 bool bring_up_gtk() {
     if (gtk_state != Gtk_state::untried) return gtk_state == Gtk_state::ready;
     // The box can only stack over the game window on the same kind of display.
@@ -61,6 +73,9 @@ bool bring_up_gtk() {
     const bool ok = gtk_init_check(nullptr, nullptr) != FALSE;
     std::setlocale(LC_NUMERIC, numeric_before.c_str());
     gtk_state = ok ? Gtk_state::ready : Gtk_state::failed;
+#ifdef BOXES_ON_X11
+    if (ok) XSetIOErrorHandler(report_lost_display);
+#endif
     return ok;
 }
 

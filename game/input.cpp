@@ -42,8 +42,11 @@ void run_action(Action action) {
 }
 
 void handle_left_press(int x, int y) {
-    if (all_click_area.contains(x, y))
+    if (all_click_area.contains(x, y)) {
         std::cout << "クリック位置: (" << x << ", " << y << ")" << std::endl;
+        // A trace that could not be written is dropped; the next is tried afresh.
+        std::cout.clear();
+    }
     if (start_click_area.contains(x, y)) game->start();
     if (save_click_area.contains(x, y)) game->save();
     if (load_click_area.contains(x, y)) game->load();

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "game/input.h"
@@ -5,6 +6,9 @@
 #include "sprites/sdl_owned.h"
 
 int main(int, char**) {
+    // The traces are best effort: a reader of standard output that has gone
+    // must not take the game in progress with it.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         start_up();
     } catch (const Startup_error& error) {

@@ -1,13 +1,17 @@
 #include "game/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -27,12 +31,23 @@ struct Open_file {
     }
 };
 
-// Writes all of text, sets the mode a plain new file would get and flushes it
-// to the disk; the reason on failure.
-std::optional<std::string> fill_file(int fd, const std::string& text) {
+// The mode the saved file is to have: that of the plain file it replaces, so
+// that a player who made the save private keeps it so, or else the mode a new
+// file gets. A link in the file's place is replaced, never followed, so its
+// target lends nothing.
+mode_t save_mode(const std::string& path) {
+    struct stat former {};
+    if (::lstat(path.c_str(), &former) == 0 && S_ISREG(former.st_mode))
+        return former.st_mode & 0777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) return "cannot write: " + reason_of(errno);
+    return 0666 & ~mask;
+}
+
+// Writes all of text in the given mode and flushes it to the disk; the reason
+// on failure.
+std::optional<std::string> fill_file(int fd, const std::string& text, mode_t mode) {
+    if (::fchmod(fd, mode) != 0) return "cannot write: " + reason_of(errno);
     for (std::size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -47,18 +62,82 @@ bool is_blank(const std::string& bytes) {
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+constexpr const char* TEMP_SUFFIX = ".XXXXXX";
+constexpr std::size_t TEMP_RANDOM_CHARS = 6;
+constexpr int TEMP_ATTEMPTS = 8;
+
+// Whether the directory entry still is the open file fd, not a link to it
+// and not a newer file of the same name.
+bool names_file(int dir_fd, const char* name, int fd) {
+    struct stat entry {};
+    struct stat open {};
+    return ::fstatat(dir_fd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           entry.st_dev == open.st_dev && entry.st_ino == open.st_ino;
+}
+
+// A name mkstemp makes from the save file's: the name, a dot, six letters or digits.
+bool is_temporary_name(std::string_view entry, std::string_view save_name) {
+    if (entry.size() != save_name.size() + 1 + TEMP_RANDOM_CHARS) return false;
+    if (entry.substr(0, save_name.size()) != save_name || entry[save_name.size()] != '.') return false;
+    const std::string_view random = entry.substr(save_name.size() + 1);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// A save killed before its rename leaves its temporary file behind; each save
+// first removes such leftovers, so that at most one is ever left. Unique
+// temporaries, made new with mkstemp, rather than one fixed name: two games
+// saving into one folder at once never write into the same file, and no file
+// planted under that name (a link, a hard link) is ever opened for writing. A
+// temporary that a running save holds is locked and left alone. Only plain
+// files are removed, never through a link.
+void sweep_stale_temporaries(const std::filesystem::path& dir, const std::string& save_name) {
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    const int dir_fd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!is_temporary_name(entry->d_name, save_name)) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const Open_file stale{::openat(dir_fd, entry->d_name,
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+        if (stale.fd < 0 || ::flock(stale.fd, LOCK_EX | LOCK_NB) != 0) continue;
+        // Renamed into place or replaced since the listing: not a leftover.
+        if (!names_file(dir_fd, entry->d_name, stale.fd)) continue;
+        ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 }  // namespace
 
 std::optional<std::string> write_save_file(const std::string& path, const std::string& text) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
+    const std::string name = std::filesystem::path(path).filename().string();
+    sweep_stale_temporaries(dir, name);
+
     // The new record goes to a fresh file beside the old one: until the
     // rename, the old file is untouched whatever fails.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return "cannot create a temporary file: " + reason_of(errno);
-    std::optional<std::string> error = fill_file(fd, text);
-    if (::close(fd) != 0 && !error) error = "cannot write: " + reason_of(errno);
+    std::string temp;
+    Open_file file{-1};
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS && file.fd < 0; ++attempt) {
+        temp = path + TEMP_SUFFIX;
+        file.fd = ::mkstemp(temp.data());
+        if (file.fd < 0) return "cannot create a temporary file: " + reason_of(errno);
+        // Locked until it is renamed, so that no other game's sweep takes it.
+        // A sweep may have taken it before the lock: then make another.
+        if (::flock(file.fd, LOCK_EX) != 0 || !names_file(AT_FDCWD, temp.c_str(), file.fd)) {
+            ::close(file.fd);
+            file.fd = -1;
+        }
+    }
+    if (file.fd < 0) return "cannot create a temporary file: another save keeps removing it";
+    std::optional<std::string> error = fill_file(file.fd, text, save_mode(path));
     // Rename is atomic on POSIX: a reader sees the old record or the new one,
-    // never half of each.
+    // never half of each. It happens under the lock, which closing releases.
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
         error = "cannot replace: " + reason_of(errno);
     if (error) {
@@ -67,8 +146,6 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
     }
     // The rename itself lasts through a power cut only once the directory is
     // on the disk. The new record is already in place, so this is best effort.
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
     const Open_file dir_file{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir_file.fd >= 0) ::fsync(dir_file.fd);
     return std::nullopt;

@@ -24,7 +24,9 @@ Piece::Piece(const std::string& back_img, Pixel_pos pos)
 void Piece::create(int number) {
     Surface_ptr copy{SDL_DuplicateSurface(img.get())};
     const Surface_ptr text = render_text(font.get(), std::to_string(number));
-    if (!copy || !text) return;
+    const std::string tile = "tile " + std::to_string(number);
+    if (!copy) throw Startup_error(tile + ": cannot copy its picture: " + SDL_GetError());
+    if (!text) throw Startup_error(tile + ": cannot draw its number: " + TTF_GetError());
     SDL_Rect at{copy->w / 2 - text->w / 2, copy->h / 2 - text->h / 2, 0, 0};
     SDL_BlitSurface(text.get(), nullptr, copy.get(), &at);
     // White text on the picture keeps it as opaque or as transparent as it was.

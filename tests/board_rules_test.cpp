@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "board/rules.h"
@@ -91,4 +92,10 @@ TEST(Board, PermutationCheck) {
     Values outside = COMPLETE;
     outside[15] = 16;
     EXPECT_FALSE(is_permutation_of_cells(outside));
+}
+
+TEST(Board, MoveCountGrowsByOneUntilTheLargestItCanHold) {
+    const std::pair<int, int> cases[] = {
+        {0, 1}, {41, 42}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}};
+    for (const auto& [before, after] : cases) EXPECT_EQ(counter_after_move(before), after) << before;
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "tests/game_fixture.h"
 
 TEST(KeyTable, ArrowsNameTheWayTheTileTravels) {
@@ -80,4 +86,58 @@ TEST_F(GameTest, ClicksThatMoveNothing) {
     EXPECT_EQ(game_map->values, COMPLETE);
     EXPECT_EQ(game_map->counter, 0);
     EXPECT_TRUE(dialog_script().shown.empty());  // clicks run no completion test
+}
+
+namespace {
+
+// Points standard output at another file for as long as it lives.
+class Stdout_to {
+public:
+    explicit Stdout_to(const char* path) : saved_(dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+    ~Stdout_to() {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+    Stdout_to(const Stdout_to&) = delete;
+    Stdout_to& operator=(const Stdout_to&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
+TEST_F(GameTest, TracesThatCannotBeWrittenAreDroppedAndTheNextOnesStillTried) {
+    game_map->shuffle_num = 3;
+    {
+        const Stdout_to full("/dev/full");  // every write fails
+        push_button(250, 350);              // tile 15, beside the gap
+        push_key(SDLK_r);
+        run_batch();
+    }
+    EXPECT_TRUE(running);
+    EXPECT_EQ(game_map->counter, 0);
+    EXPECT_NE(game_map->values, COMPLETE);
+
+    const std::string later = (scratch / "later.txt").string();
+    {
+        const Stdout_to file(later.c_str());
+        push_button(180, 447);
+        push_key(SDLK_r);
+        run_batch();
+    }
+    std::ifstream in(later);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "クリック位置: (180, 447)");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i] == "-1" || lines[i] == "1" || lines[i] == "-4" || lines[i] == "4")
+            << lines[i];
 }

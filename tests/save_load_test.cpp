@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 
 #include "game/click_areas.h"
 #include "game/manage_game.h"
@@ -65,6 +69,42 @@ TEST_F(SaveFileTest, WriteReplacesTheWholeFileWithAPlainFileMode) {
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
 }
 
+TEST_F(SaveFileTest, SaveKeepsTheModeOfTheFileItReplacesButNeverALinksTarget) {
+    const fs::path target = dir / "elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> make_former;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"new", [] {}, 0640},
+        {"private", [&] { write_file(path, "x\n"); fs::permissions(path, fs::perms(0600)); }, 0600},
+        {"shared", [&] { write_file(path, "x\n"); fs::permissions(path, fs::perms(0664)); }, 0664},
+        {"a link",
+         [&] {
+             write_file(target, "not the game's\n");
+             fs::permissions(target, fs::perms(0604));
+             fs::create_symlink(target, path);
+         },
+         0640},
+    };
+    const mode_t old_mask = umask(027);
+    for (const auto& c : cases) {
+        fs::remove(path);
+        fs::remove(target);
+        c.make_former();
+        EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt) << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(file_text(path), "1,2\n") << c.what;
+    }
+    umask(old_mask);
+    EXPECT_EQ(file_text(target), "not the game's\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0604));
+}
+
 TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
     // The disk filling up mid-write, as far as the process can tell.
     write_file(path, "the former record\n");
@@ -91,6 +131,60 @@ TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
 
     EXPECT_EQ(write_save_file((dir / "gone" / "puzzle.data").string(), "1,2\n"),
               "cannot create a temporary file: no such file or directory");
+}
+
+TEST_F(SaveFileTest, SaveClearsTemporariesThatKilledSavesLeftAndNothingElse) {
+    const fs::path outside = dir / "elsewhere";
+    write_file(outside, "not the game's\n");
+    write_file(dir / "puzzle.data.Ab12Zq", "half a rec");  // a save killed before its rename
+    write_file(dir / "puzzle.data.Held01", "another game is writing");
+    fs::create_symlink(outside, dir / "puzzle.data.Link01");
+    fs::create_directory(dir / "puzzle.data.Dir001");
+    for (const char* other : {"puzzle.data.bak", "puzzle.data.Ab12Zq7", "puzzle.data-Ab12Zq",
+                              "puzzle.datum.Ab12Zq"})
+        write_file(dir / other, "kept\n");
+    // A save in progress in another game holds its temporary locked.
+    const int held = open((dir / "puzzle.data.Held01").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt);
+    close(held);
+    EXPECT_EQ(file_text(path), "1,2\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{
+                                "elsewhere", "puzzle.data", "puzzle.data-Ab12Zq", "puzzle.data.Ab12Zq7",
+                                "puzzle.data.Dir001", "puzzle.data.Held01", "puzzle.data.Link01",
+                                "puzzle.data.bak", "puzzle.datum.Ab12Zq"}));
+    EXPECT_EQ(file_text(outside), "not the game's\n");
+}
+
+TEST_F(SaveFileTest, TwoGamesSavingAtOnceLeaveOneWholeRecordOfEither) {
+    const std::string records[] = {mid_fields + "1\n", mid_fields + "2222222\n"};
+    std::vector<pid_t> games;
+    for (const std::string& record : records) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int i = 0; i < 300; ++i) failed += write_save_file(path, record) ? 1 : 0;
+            _exit(std::min(failed, 100));
+        }
+        games.push_back(pid);
+    }
+    std::set<std::string> seen;
+    for (int reads = 0; reads < 2000; ++reads) {
+        const Read_result read = read_save_file(path);
+        if (!read.bytes) continue;  // before the first rename
+        seen.insert(*read.bytes);
+    }
+    for (const pid_t pid : games) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << status;
+    }
+    for (const std::string& bytes : seen)
+        EXPECT_TRUE(bytes == records[0] || bytes == records[1]) << bytes;
+    EXPECT_TRUE(file_text(path) == records[0] || file_text(path) == records[1]);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
 }
 
 TEST_F(SaveFileTest, ReadRefusesWhatIsNoPlainFile) {
@@ -304,4 +398,25 @@ TEST_F(GameTest, ClicksInTheSaveAndLoadAreasSaveAndLoad) {
     EXPECT_EQ(game_map->counter, 42);
     EXPECT_EQ(msg->msg, "42");
     expect_every_sprite_at_its_cell();
+}
+
+TEST_F(GameTest, LargestCounterStaysThereAndItsSaveLoadsBack) {
+    write_file(DATA_FILE, mid_fields + "2147483647\n");
+    game->load();
+    ASSERT_EQ(game_map->counter, 2147483647);
+    game_map->piece_move(RIGHT);  // slides tile 7 from cell 11 into the gap at cell 10
+    ASSERT_EQ(game_map->values[11], 0);
+    EXPECT_EQ(game_map->counter, 2147483647);
+    EXPECT_EQ(msg->msg, "2147483647");
+
+    game->save();
+    const Values moved = game_map->values;
+    game_map->values = COMPLETE;
+    game_map->counter = 0;
+    testing::internal::CaptureStderr();
+    game->load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(game_map->values, moved);
+    EXPECT_EQ(game_map->counter, 2147483647);
+    EXPECT_EQ(msg->msg, "2147483647");
 }

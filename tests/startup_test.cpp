@@ -88,3 +88,17 @@ TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFileAndItsFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, StartUpFailure, testing::Values("piece200.png", "frame.png"));
+
+TEST_F(GameTest, TileWhoseNumberCannotBeDrawnEndsStartUpInOneLine) {
+    Piece& tile = game_map->pieces[6];
+    tile.font.reset();  // a font that failed: no text can be rendered with it
+    std::string error;
+    try {
+        tile.create(7);
+    } catch (const Startup_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.rfind("tile 7: cannot draw its number: ", 0), 0u) << error;
+    EXPECT_GT(error.size(), std::string("tile 7: cannot draw its number: ").size()) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
