@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "board/constants.h"
 #include "game/world.h"
 #include "sprites/frame_timer.h"
 #include "sprites/sound.h"
@@ -14,6 +15,22 @@ constexpr int TILE_FONT_NOMINAL = 100;
 // Fractional positions of a slide land on the nearest whole pixel.
 SDL_Rect pixel_rect(Pixel_pos pos) {
     return {static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)), 0, 0};
+}
+
+// The tile blended once onto the board's black, by the same blit that draws
+// it in a frame, so a plain copy of it gives the very same bytes.
+Surface_ptr compose_on_black(SDL_Surface* img) {
+    // A larger picture reaches into its neighbours' cells, where the board
+    // is not black: such a tile is always blended.
+    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return nullptr;
+    Surface_ptr composed{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h,
+                                                         screen->format->BitsPerPixel,
+                                                         screen->format->format)};
+    if (!composed) return nullptr;
+    SDL_FillRect(composed.get(), nullptr, SDL_MapRGB(composed->format, 0, 0, 0));
+    SDL_BlitSurface(img, nullptr, composed.get(), nullptr);
+    SDL_SetSurfaceBlendMode(composed.get(), SDL_BLENDMODE_NONE);
+    return composed;
 }
 
 }  // namespace
@@ -32,11 +49,27 @@ void Piece::create(int number) {
     SDL_GetSurfaceBlendMode(img.get(), &mode);
     SDL_SetSurfaceBlendMode(copy.get(), mode);
     img = std::move(copy);
+    on_black = compose_on_black(img.get());
 }
 
 void Piece::show() const {
     SDL_Rect at = pixel_rect(pos);
     SDL_BlitSurface(img.get(), nullptr, screen, &at);
+}
+
+void Piece::show_on_black() const {
+    // A window that came back in another format gets the blend, which is
+    // right on any background.
+    if (!on_black || on_black->format->format != screen->format->format) return show();
+    SDL_Rect at = pixel_rect(pos);
+    SDL_BlitSurface(on_black.get(), nullptr, screen, &at);
+}
+
+SDL_Rect Piece::drawn_rect() const {
+    SDL_Rect at = pixel_rect(pos);
+    at.w = img->w;
+    at.h = img->h;
+    return at;
 }
 
 bool Piece::is_clicked(Pixel_pos mouse_pos) const {
