@@ -18,6 +18,7 @@ Mix_Chunk* slide_sound = nullptr;
 bool running = false;
 int window_restore_count = 0;
 int present_count = 0;
+void (*present_watch)() = nullptr;
 
 namespace {
 
@@ -64,6 +65,7 @@ void draw_scene() {
 void present() {
     SDL_UpdateWindowSurface(window);
     ++present_count;
+    if (present_watch) present_watch();
 }
 
 void restore_game_window() {

@@ -1,6 +1,7 @@
 #include "sprites/piece.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "board/constants.h"
@@ -18,7 +19,7 @@ SDL_Rect pixel_rect(Pixel_pos pos) {
 }
 
 // The tile blended once onto the board's black, by the same blit that draws
-// it in a frame, so a plain copy of it gives the very same bytes.
+// it in a frame, so a copy of its bytes gives the very same frame.
 Surface_ptr compose_on_black(SDL_Surface* img) {
     // A larger picture reaches into its neighbours' cells, where the board
     // is not black: such a tile is always blended.
@@ -58,11 +59,23 @@ void Piece::show() const {
 }
 
 void Piece::show_on_black() const {
-    // A window that came back in another format gets the blend, which is
-    // right on any background.
-    if (!on_black || on_black->format->format != screen->format->format) return show();
-    SDL_Rect at = pixel_rect(pos);
-    SDL_BlitSurface(on_black.get(), nullptr, screen, &at);
+    // A window that came back in another format gets the blend instead.
+    if (!on_black || on_black->format->format != screen->format->format || SDL_MUSTLOCK(screen))
+        return show();
+    // Rows copied by hand: SDL's own copy between two surfaces of the window's
+    // format takes its slow general path, and its fast one from the picture's
+    // format clears the unused byte that the blend fills.
+    const SDL_Rect at = drawn_rect();
+    SDL_Rect shown;
+    const SDL_Rect window_rect{0, 0, screen->w, screen->h};
+    if (!SDL_IntersectRect(&at, &window_rect, &shown)) return;
+    const int bytes_per_pixel = screen->format->BytesPerPixel;
+    const auto row_bytes = static_cast<std::size_t>(shown.w) * bytes_per_pixel;
+    for (int y = shown.y; y < shown.y + shown.h; ++y)
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + shown.x * bytes_per_pixel,
+                    static_cast<const Uint8*>(on_black->pixels) + (y - at.y) * on_black->pitch +
+                        (shown.x - at.x) * bytes_per_pixel,
+                    row_bytes);
 }
 
 SDL_Rect Piece::drawn_rect() const {

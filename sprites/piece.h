@@ -11,8 +11,8 @@ public:
     Pixel_pos pos;
     Surface_ptr img;
     Font_ptr font;
-    // img as it shows on the black of a cleared board, opaque and in the
-    // window's format; none where img does not fit its cell.
+    // img as it shows on the black of a cleared board, opaque; none where
+    // img does not fit its cell.
     Surface_ptr on_black;
 
     Piece(const std::string& back_img, Pixel_pos pos);
