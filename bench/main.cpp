@@ -1,7 +1,6 @@
 // velkari_bench: the game's figures beside their floors, as table rows.
 //   (no mode)          in-process on SDL's dummy drivers
-//   --x11              the frame under a real X server (set DISPLAY)
-//   --start-up-steps   one start-up in this fresh process, step by step
+//   --x11              under an X server (set DISPLAY), in a fresh process
 //   --print-table F    prints the rows collected in F as one table
 
 #include <cstdlib>
@@ -12,44 +11,11 @@
 #include "game/startup.h"
 #include "sprites/sdl_owned.h"
 
-namespace {
-
-int run_mode(const std::string& mode, int argc, char** argv) {
-    if (mode == "--start-up-steps") {
-        start_up_rows();
-        return 0;
-    }
-    start_up();
-    if (mode == "--x11") {
-        register_x11_benchmarks();
-    } else {
-        register_frame_benchmarks();
-        register_shuffle_benchmarks();
-    }
-    benchmark::Initialize(&argc, argv);
-    Medians medians;
-    medians.run();
-    if (mode == "--x11") {
-        x11_rows(medians);
-    } else {
-        frame_rows(medians);
-        slide_rows(medians);
-        shuffle_rows(medians);
-    }
-    return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    std::string mode = argc > 1 ? argv[1] : "";
+    const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--print-table") return argc > 2 ? print_table(argv[2]) : 2;
-    if (mode == "--x11" || mode == "--start-up-steps") {
-        argv[1] = argv[0];
-        ++argv;
-        --argc;
-    } else {
-        mode.clear();
+    const bool x11 = mode == "--x11";
+    if (!x11) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -57,7 +23,18 @@ int main(int argc, char** argv) {
     {
         const Scratch_dir scratch;
         try {
-            status = run_mode(mode, argc, argv);
+            if (x11) {
+                x11_rows();
+            } else {
+                start_up();
+                register_frame_benchmarks();
+                int bench_argc = 1;
+                benchmark::Initialize(&bench_argc, argv);
+                Medians medians;
+                medians.run();
+                frame_rows(medians);
+                slide_rows();
+            }
         } catch (const Startup_error& error) {
             std::cerr << "velkari_bench: " << error.what() << '\n';
             status = 1;

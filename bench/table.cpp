@@ -94,3 +94,7 @@ std::string format_kib(long bytes) {
 std::string format_mib(long bytes) {
     return format_with("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
+
+std::string format_count(double value, const char* unit) {
+    return format_with("%.0f ", value) + unit;
+}

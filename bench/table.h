@@ -28,3 +28,4 @@ std::string format_ratio4(double ratio);  // to four places, for figures near 1
 std::string format_percent(double share);
 std::string format_kib(long bytes);
 std::string format_mib(long bytes);
+std::string format_count(double value, const char* unit);

@@ -70,6 +70,10 @@ bool bring_up_gtk() {
     // stays as the game had it.
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
     const std::string numeric_before = numeric != nullptr ? numeric : "C";
+    // Three plain boxes need no OpenGL: without this GTK brings up the whole
+    // GL stack with the first box, tens of MiB and a visible delay. A player
+    // who has set GDK_GL keeps their choice.
+    g_setenv("GDK_GL", "disable", FALSE);
     const bool ok = gtk_init_check(nullptr, nullptr) != FALSE;
     std::setlocale(LC_NUMERIC, numeric_before.c_str());
     gtk_state = ok ? Gtk_state::ready : Gtk_state::failed;

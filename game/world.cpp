@@ -18,6 +18,30 @@ Mix_Chunk* slide_sound = nullptr;
 bool running = false;
 int window_restore_count = 0;
 int present_count = 0;
+void (*present_watch)() = nullptr;
+
+namespace {
+
+// Right after the clear, a tile stands on black unless a tile drawn before
+// it reaches into its square (a slide across other tiles, a larger picture);
+// there it is blended as the board's own show() would blend it.
+void show_tiles_on_cleared_board() {
+    const std::vector<Piece>& pieces = game_map->pieces;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const SDL_Rect square = pieces[k].drawn_rect();
+        bool on_black = true;
+        for (std::size_t j = 0; j < k && on_black; ++j) {
+            const SDL_Rect below = pieces[j].drawn_rect();
+            on_black = !SDL_HasIntersection(&below, &square);
+        }
+        if (on_black)
+            pieces[k].show_on_black();
+        else
+            pieces[k].show();
+    }
+}
+
+}  // namespace
 
 void draw_slide_frame() {
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
@@ -28,7 +52,7 @@ void draw_slide_frame() {
         std::memset(screen->pixels, 0, static_cast<std::size_t>(screen->pitch) * screen->h);
     else
         SDL_FillRect(screen, nullptr, black);
-    game_map->show();
+    show_tiles_on_cleared_board();
     SDL_Rect footer{0, BOARD_HEIGHT, 0, 0};
     SDL_BlitSurface(frame_img, nullptr, screen, &footer);
 }
@@ -41,6 +65,7 @@ void draw_scene() {
 void present() {
     SDL_UpdateWindowSurface(window);
     ++present_count;
+    if (present_watch) present_watch();
 }
 
 void restore_game_window() {

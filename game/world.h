@@ -23,6 +23,8 @@ extern bool running;
 // Running counts, for tests and benchmarks to observe the shell from outside.
 extern int window_restore_count;
 extern int present_count;
+// Called after every present when set, so that a benchmark can time frames.
+extern void (*present_watch)();
 
 void draw_scene();
 void draw_slide_frame();  // the scene without the message line

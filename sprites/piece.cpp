@@ -1,8 +1,10 @@
 #include "sprites/piece.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
+#include "board/constants.h"
 #include "game/world.h"
 #include "sprites/frame_timer.h"
 #include "sprites/sound.h"
@@ -14,6 +16,22 @@ constexpr int TILE_FONT_NOMINAL = 100;
 // Fractional positions of a slide land on the nearest whole pixel.
 SDL_Rect pixel_rect(Pixel_pos pos) {
     return {static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)), 0, 0};
+}
+
+// The tile blended once onto the board's black, by the same blit that draws
+// it in a frame, so a copy of its bytes gives the very same frame.
+Surface_ptr compose_on_black(SDL_Surface* img) {
+    // A larger picture reaches into its neighbours' cells, where the board
+    // is not black: such a tile is always blended.
+    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return nullptr;
+    Surface_ptr composed{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h,
+                                                         screen->format->BitsPerPixel,
+                                                         screen->format->format)};
+    if (!composed) return nullptr;
+    SDL_FillRect(composed.get(), nullptr, SDL_MapRGB(composed->format, 0, 0, 0));
+    SDL_BlitSurface(img, nullptr, composed.get(), nullptr);
+    SDL_SetSurfaceBlendMode(composed.get(), SDL_BLENDMODE_NONE);
+    return composed;
 }
 
 }  // namespace
@@ -34,11 +52,39 @@ void Piece::create(int number) {
     SDL_GetSurfaceBlendMode(img.get(), &mode);
     SDL_SetSurfaceBlendMode(copy.get(), mode);
     img = std::move(copy);
+    on_black = compose_on_black(img.get());
 }
 
 void Piece::show() const {
     SDL_Rect at = pixel_rect(pos);
     SDL_BlitSurface(img.get(), nullptr, screen, &at);
+}
+
+void Piece::show_on_black() const {
+    // A window that came back in another format gets the blend instead.
+    if (!on_black || on_black->format->format != screen->format->format || SDL_MUSTLOCK(screen))
+        return show();
+    // Rows copied by hand: SDL's own copy between two surfaces of the window's
+    // format takes its slow general path, and its fast one from the picture's
+    // format clears the unused byte that the blend fills.
+    const SDL_Rect at = drawn_rect();
+    SDL_Rect shown;
+    const SDL_Rect window_rect{0, 0, screen->w, screen->h};
+    if (!SDL_IntersectRect(&at, &window_rect, &shown)) return;
+    const int bytes_per_pixel = screen->format->BytesPerPixel;
+    const auto row_bytes = static_cast<std::size_t>(shown.w) * bytes_per_pixel;
+    for (int y = shown.y; y < shown.y + shown.h; ++y)
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + shown.x * bytes_per_pixel,
+                    static_cast<const Uint8*>(on_black->pixels) + (y - at.y) * on_black->pitch +
+                        (shown.x - at.x) * bytes_per_pixel,
+                    row_bytes);
+}
+
+SDL_Rect Piece::drawn_rect() const {
+    SDL_Rect at = pixel_rect(pos);
+    at.w = img->w;
+    at.h = img->h;
+    return at;
 }
 
 bool Piece::is_clicked(Pixel_pos mouse_pos) const {

@@ -11,11 +11,19 @@ public:
     Pixel_pos pos;
     Surface_ptr img;
     Font_ptr font;
+    // img as it shows on the black of a cleared board, opaque; none where
+    // img does not fit its cell.
+    Surface_ptr on_black;
 
     Piece(const std::string& back_img, Pixel_pos pos);
 
     void create(int number);
     void show() const;
+    // Draws the tile where nothing but the board's black lies under it: a
+    // plain copy of on_black, the same pixels as show() there.
+    void show_on_black() const;
+    // Where show() puts img on the window.
+    SDL_Rect drawn_rect() const;
     bool is_clicked(Pixel_pos mouse_pos) const;
     bool move(Pixel_pos moved_pos, double speed = DEFAULT_SLIDE_SPEED);
 };
