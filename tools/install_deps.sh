@@ -13,6 +13,8 @@ game_packages=(
 test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  valgrind
+  # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
 bench_packages=(libbenchmark-dev xvfb)
