@@ -6,6 +6,7 @@
 # the suppressions do not put down to a library, ends the game with status 99.
 # Leaks are the sanitizer build's business.
 # Usage: session.sh GAME_BINARY DATA_DIR CLOSE_HELPER SUPPRESSIONS
+
 # Everything runs many times slower under memcheck; the waits only guard
 # against a hang.
 E2E_TIMEOUT=${E2E_TIMEOUT:-90}
@@ -25,6 +26,7 @@ trap 'status=$?; ((status == 0)) || report_memcheck; (exit "$status"); e2e_clean
 
 start_display
 # GLib's slice allocator hands out memory that memcheck cannot follow.
+# start_game hands its words to env, so valgrind runs the game.
 start_game G_SLICE=always-malloc G_DEBUG=gc-friendly \
   valgrind --tool=memcheck --error-exitcode=99 --errors-for-leak-kinds=none --leak-check=no \
   --num-callers=30 --track-origins=yes --suppressions="$suppressions" --log-file="$logs.%p.log"
