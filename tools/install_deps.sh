@@ -14,6 +14,8 @@ test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
   x11-utils desktop-file-utils appstream man-db dpkg-dev file
+  valgrind
+  # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
 bench_packages=(libbenchmark-dev xvfb)

@@ -51,7 +51,9 @@ note "C, then 50 between full-width spaces in full-width digits, then Return"
 game_key c
 wait_window 入力
 key_to "$FOUND_WIN" ctrl+a
-xdo type --delay 30 '　５０　'
+# Each full-width character is typed through a key that xdotool remaps for
+# it; a slow box (a sanitizer build) must read one before the next remaps.
+xdo type --delay 200 '　５０　'
 box_closes_on 入力 Return
 
 note "R shuffles 50 steps"

@@ -1,15 +1,19 @@
 #!/bin/sh
-# Builds the save record fuzzer with clang in a build directory of its own and
-# runs it from the committed seeds for a bounded time.
-#   FUZZ_SECONDS    how long to fuzz (default 60)
+# Builds the fuzz targets with clang in a build directory of its own and runs
+# each from its committed seeds for a bounded time.
+#   FUZZ_SECONDS    how long each target fuzzes (default 30)
 #   FUZZ_BUILD_DIR  where to build (default build/fuzz in the source tree)
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$src/build/fuzz}
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-30}
+targets="save_record_fuzz save_file_fuzz shuffle_answer_fuzz moves_fuzz"
 
 cmake -S "$src" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVELKARI_FUZZ=ON \
-  -DVELKARI_WERROR=ON -DVELKARI_FUZZ_SECONDS="$seconds"
-cmake --build "$build" --target save_record_fuzz -j4
+  -DVELKARI_WERROR=ON -DVELKARI_FUZZ_SECONDS="$seconds" >/dev/null
+for target in $targets; do
+  cmake --build "$build" --target "$target" -j2
+done
 cd "$build"
-ctest -R '^save_record_fuzz' --output-on-failure
+# Two at a time: each fuzzer keeps one core busy.
+ctest -R '_fuzz(_corpus)?$' -j2 --output-on-failure

@@ -1,0 +1,11 @@
+// A frame timer that never waits: linked in place of the real one, so that a
+// fuzzer plays thousands of slides a second.
+#include "sprites/frame_timer.h"
+
+Frame_timer::Frame_timer() = default;
+
+// Every frame is due at once, the first as every later one.
+void Frame_timer::wait_frame() {
+    started_ = true;
+    last_ = 0;
+}

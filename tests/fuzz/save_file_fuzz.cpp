@@ -1,0 +1,82 @@
+// The save slot through a real file. Whatever the file holds, the reader
+// hands over no more than its limit and answers as the parser does for the
+// bytes a reader should see: the whole file when it is short, its whole lines
+// within the limit when it goes on. A record that is taken is a permutation
+// with a counter not below 0, and a save of it reads back unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "board/rules.h"
+#include "game/save_file.h"
+#include "game/save_record.h"
+
+namespace {
+
+std::filesystem::path scratch_dir() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "velkari-save-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+// What the reader should hand to the parser, or nothing when it must refuse.
+std::optional<std::string_view> expected_view(std::string_view file) {
+    if (file.size() <= SAVE_READ_LIMIT) return file;
+    const std::string_view within = file.substr(0, SAVE_READ_LIMIT);
+    const auto last_break = within.rfind('\n');
+    if (last_break == std::string_view::npos) return std::nullopt;
+    return within.substr(0, last_break + 1);
+}
+
+std::optional<Save_record> accepted(std::string_view bytes) {
+    const auto parsed = parse_record(bytes);
+    if (const auto* refusal = std::get_if<Record_refusal>(&parsed)) {
+        if (refusal->reason.empty()) std::abort();
+        return std::nullopt;
+    }
+    return std::get<Save_record>(parsed);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    const std::filesystem::path path = scratch_dir() / "planted.data";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+        if (!out) std::abort();
+    }
+
+    const Read_result read = read_save_file(path.string());
+    if (read.bytes && read.bytes->size() > SAVE_READ_LIMIT) std::abort();
+    if (!read.bytes && read.error.empty()) std::abort();
+    // A short regular file is read whole, NUL bytes and all.
+    if (size <= SAVE_READ_LIMIT && (!read.bytes || *read.bytes != file)) std::abort();
+
+    const std::optional<std::string_view> view = expected_view(file);
+    const std::optional<Save_record> record = read.bytes ? accepted(*read.bytes) : std::nullopt;
+    const std::optional<Save_record> reference = view ? accepted(*view) : std::nullopt;
+    if (record != reference) std::abort();
+    if (!record) return 0;
+
+    if (!is_permutation_of_cells(record->values) || record->counter < 0) std::abort();
+    const std::string slot = (scratch_dir() / DATA_FILE).string();
+    if (write_save_file(slot, format_record(*record))) std::abort();
+    const Read_result again = read_save_file(slot);
+    if (!again.bytes || *again.bytes != format_record(*record)) std::abort();
+    if (accepted(*again.bytes) != record) std::abort();
+    return 0;
+}
