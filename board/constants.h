@@ -1,5 +1,5 @@
 #pragma once
-// Sizes, directions and names shared by every part of the game.
+// The board and the window: sizes, cells, directions and the solved order.
 
 #include <array>
 #include <utility>
@@ -10,8 +10,6 @@ constexpr int SCREEN_HEIGHT = 500;
 constexpr std::pair<int, int> SCREEN_SIZE{SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr int FOOTER_HEIGHT = 100;
 constexpr int BOARD_HEIGHT = SCREEN_HEIGHT - FOOTER_HEIGHT;
-
-constexpr const char* DATA_FILE = "puzzle.data";
 
 constexpr int CELL_COUNT = 16;
 constexpr int TILE_COUNT = CELL_COUNT - 1;

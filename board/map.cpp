@@ -1,12 +1,10 @@
 #include "board/map.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "board/random.h"
 #include "game/world.h"
-// The completion box and the message line live in the shell.
-#include "game/dialogs.h"
-#include "game/message.h"
 
 namespace {
 
@@ -56,6 +54,10 @@ void Map::shuffle() {
 
 int Map::empty_idx() const { return ::empty_idx(values); }
 
+int Map::cell_of_tile(int tile) const {
+    return static_cast<int>(std::find(values.begin(), values.end(), tile) - values.begin());
+}
+
 void Map::swap_value(int empty_idx, int change_idx) { ::swap_value(values, empty_idx, change_idx); }
 
 void Map::piece_move(int direction) {
@@ -67,15 +69,15 @@ void Map::piece_move(int direction) {
         // drawn, values still shows the board before the move.
         swap_value(e, e + direction);
         counter = counter_after_move(counter);
-        msg->set_string(std::to_string(counter));
+        set_message(std::to_string(counter));
     }
     if (is_complete(values)) {
-        msg->set_string(std::to_string(counter));
+        set_message(std::to_string(counter));
         draw_scene();
         present();
-        info_box(COMPLETE_TITLE, COMPLETE_MESSAGE);
+        show_info_box(COMPLETE_TITLE, COMPLETE_MESSAGE);
         restore_game_window();
         counter = 0;
-        msg->set_string(std::to_string(counter));
+        set_message(std::to_string(counter));
     }
 }

@@ -29,6 +29,7 @@ public:
     void set_piece();
     void shuffle();
     int empty_idx() const;
+    int cell_of_tile(int tile) const;  // the cell that holds tile number `tile`
     void swap_value(int empty_idx, int change_idx);
     void piece_move(int direction);
 };

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "board/map.h"
-#include "game/click_areas.h"
+#include "game/footer.h"
 #include "game/manage_game.h"
 #include "game/world.h"
 
@@ -53,9 +53,7 @@ void handle_left_press(int x, int y) {
     const Pixel_pos p{static_cast<double>(x), static_cast<double>(y)};
     for (int n = 1; n <= TILE_COUNT; ++n) {
         if (!game_map->pieces[n - 1].is_clicked(p)) continue;
-        int c = 0;
-        while (game_map->values[c] != n) ++c;
-        const int d = c - game_map->empty_idx();
+        const int d = game_map->cell_of_tile(n) - game_map->empty_idx();
         if (game_map->is_movable(d)) {
             game_map->piece_move(d);
             break;
@@ -77,29 +75,4 @@ void handle_event(const SDL_Event& event) {
             break;
         default: break;
     }
-}
-
-std::vector<SDL_Event> take_event_batch() {
-    SDL_PumpEvents();
-    std::vector<SDL_Event> batch;
-    constexpr int chunk = 64;
-    for (;;) {
-        const std::size_t had = batch.size();
-        batch.resize(had + chunk);
-        const int got = SDL_PeepEvents(batch.data() + had, chunk, SDL_GETEVENT, SDL_FIRSTEVENT,
-                                       SDL_LASTEVENT);
-        batch.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
-        if (got < chunk) break;
-    }
-    return batch;
-}
-
-void main_loop_iteration() {
-    draw_scene();
-    for (const SDL_Event& event : take_event_batch()) handle_event(event);
-    present();
-}
-
-void run_main_loop() {
-    while (running) main_loop_iteration();
 }

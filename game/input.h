@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 
-#include <vector>
-
 enum class Action { none, slide_right_tile, slide_left_tile, slide_lower_tile, slide_upper_tile,
                     start, save, load, shuffle_count, help };
 
@@ -13,10 +11,3 @@ enum class Action { none, slide_right_tile, slide_left_tile, slide_lower_tile, s
 Action action_for_key(SDL_Keycode key);
 
 void handle_event(const SDL_Event& event);
-
-// Every event pending right now, in arrival order; later ones wait in SDL's queue.
-std::vector<SDL_Event> take_event_batch();
-
-// One pass of the main loop: scene, one batch of events, present.
-void main_loop_iteration();
-void run_main_loop();

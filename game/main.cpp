@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "game/input.h"
+#include "game/main_loop.h"
 #include "game/startup.h"
 #include "sprites/sdl_owned.h"
 

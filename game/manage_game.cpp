@@ -1,13 +1,11 @@
 #include "game/manage_game.h"
 
 #include <iostream>
-#include <variant>
 
 #include "board/map.h"
 #include "game/dialogs.h"
 #include "game/message.h"
 #include "game/save_file.h"
-#include "game/save_record.h"
 #include "game/shuffle_answer.h"
 #include "game/world.h"
 
@@ -38,25 +36,21 @@ void Manage_game::start() {
 
 void Manage_game::save() {
     const Save_record record{game_map->values, game_map->counter};
-    if (const auto error = write_save_file(DATA_FILE, format_record(record))) {
-        std::cerr << DATA_FILE << ": not saved: " << *error << std::endl;
+    const auto written = write_save_file(DATA_FILE, format_record(record));
+    if (const Refusal* refusal = refusal_of(written)) {
+        std::cerr << DATA_FILE << ": not saved: " << refusal->reason << std::endl;
         return;
     }
     msg->set_string(SAVED_MESSAGE);
 }
 
 void Manage_game::load() {
-    const Read_result read = read_save_file(DATA_FILE);
-    if (!read.bytes) {
-        std::cerr << DATA_FILE << ": not loaded: " << read.error << std::endl;
-        return;
-    }
-    const auto parsed = parse_record(*read.bytes);
-    if (const auto* refusal = std::get_if<Record_refusal>(&parsed)) {
+    const auto read = read_save_record(DATA_FILE);
+    if (const Refusal* refusal = refusal_of(read)) {
         std::cerr << DATA_FILE << ": not loaded: " << refusal->reason << std::endl;
         return;
     }
-    const auto& record = std::get<Save_record>(parsed);
+    const auto& record = std::get<Save_record>(read);
     game_map->values = record.values;
     game_map->counter = record.counter;
     game_map->set_piece();

@@ -2,7 +2,7 @@
 
 #include "game/world.h"
 
-Message::Message(Cell_pos pos) : font(open_default_font(MESSAGE_FONT_NOMINAL)), pos(pos) {}
+Message::Message(SDL_Point pos) : font(open_default_font(MESSAGE_FONT_NOMINAL)), pos(pos) {}
 
 void Message::set_string(const std::string& value) { msg = value; }
 

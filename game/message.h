@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "board/rules.h"
 #include "sprites/sdl_owned.h"
 
 constexpr int MESSAGE_FONT_NOMINAL = 30;
@@ -11,10 +10,10 @@ constexpr int MESSAGE_FONT_NOMINAL = 30;
 class Message {
 public:
     Font_ptr font;
-    Cell_pos pos;  // the point the text is centred on
+    SDL_Point pos;  // the window pixel the text is centred on
     std::string msg;
 
-    explicit Message(Cell_pos pos);
+    explicit Message(SDL_Point pos);
 
     void set_string(const std::string& value);
     void show() const;

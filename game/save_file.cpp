@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -113,7 +114,7 @@ void sweep_stale_temporaries(const std::filesystem::path& dir, const std::string
 
 }  // namespace
 
-std::optional<std::string> write_save_file(const std::string& path, const std::string& text) {
+Or_refusal<Written> write_save_file(const std::string& path, const std::string& text) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
     const std::string name = std::filesystem::path(path).filename().string();
@@ -126,7 +127,7 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
     for (int attempt = 0; attempt < TEMP_ATTEMPTS && file.fd < 0; ++attempt) {
         temp = path + TEMP_SUFFIX;
         file.fd = ::mkstemp(temp.data());
-        if (file.fd < 0) return "cannot create a temporary file: " + reason_of(errno);
+        if (file.fd < 0) return Refusal{"cannot create a temporary file: " + reason_of(errno)};
         // Locked until it is renamed, so that no other game's sweep takes it.
         // A sweep may have taken it before the lock: then make another.
         if (::flock(file.fd, LOCK_EX) != 0 || !names_file(AT_FDCWD, temp.c_str(), file.fd)) {
@@ -134,7 +135,7 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
             file.fd = -1;
         }
     }
-    if (file.fd < 0) return "cannot create a temporary file: another save keeps removing it";
+    if (file.fd < 0) return Refusal{"cannot create a temporary file: another save keeps removing it"};
     std::optional<std::string> error = fill_file(file.fd, text, save_mode(path));
     // Rename is atomic on POSIX: a reader sees the old record or the new one,
     // never half of each. It happens under the lock, which closing releases.
@@ -142,24 +143,24 @@ std::optional<std::string> write_save_file(const std::string& path, const std::s
         error = "cannot replace: " + reason_of(errno);
     if (error) {
         ::unlink(temp.c_str());
-        return error;
+        return Refusal{*error};
     }
     // The rename itself lasts through a power cut only once the directory is
     // on the disk. The new record is already in place, so this is best effort.
     const Open_file dir_file{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir_file.fd >= 0) ::fsync(dir_file.fd);
-    return std::nullopt;
+    return Written{};
 }
 
-Read_result read_save_file(const std::string& path) {
+Or_refusal<std::string> read_save_file(const std::string& path) {
     // Non-blocking, so that a FIFO without a writer cannot hold the game at open.
     const Open_file file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0) return {std::nullopt, errno == ENOENT ? "no such file" : reason_of(errno)};
+    if (file.fd < 0) return Refusal{errno == ENOENT ? "no such file" : reason_of(errno)};
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return {std::nullopt, reason_of(errno)};
-    if (S_ISDIR(st.st_mode)) return {std::nullopt, "is a directory"};
+    if (::fstat(file.fd, &st) != 0) return Refusal{reason_of(errno)};
+    if (S_ISDIR(st.st_mode)) return Refusal{"is a directory"};
     // A device or a pipe may never end.
-    if (!S_ISREG(st.st_mode)) return {std::nullopt, "is not a regular file"};
+    if (!S_ISREG(st.st_mode)) return Refusal{"is not a regular file"};
 
     // One byte past the limit tells whether the file goes on.
     std::string bytes(SAVE_READ_LIMIT + 1, '\0');
@@ -167,7 +168,7 @@ Read_result read_save_file(const std::string& path) {
     while (got < bytes.size()) {
         const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {std::nullopt, reason_of(errno)};
+        if (n < 0) return Refusal{reason_of(errno)};
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -179,8 +180,14 @@ Read_result read_save_file(const std::string& path) {
         const auto last_break = bytes.rfind('\n');
         bytes.resize(last_break == std::string::npos ? 0 : last_break + 1);
         if (is_blank(bytes))
-            return {std::nullopt,
-                    "no record within the first " + std::to_string(SAVE_READ_LIMIT) + " bytes"};
+            return Refusal{"no record within the first " + std::to_string(SAVE_READ_LIMIT) +
+                           " bytes"};
     }
-    return {std::move(bytes), {}};
+    return bytes;
+}
+
+Or_refusal<Save_record> read_save_record(const std::string& path) {
+    const auto bytes = read_save_file(path);
+    if (const Refusal* refusal = refusal_of(bytes)) return *refusal;
+    return parse_record(std::get<std::string>(bytes));
 }

@@ -13,11 +13,7 @@ constexpr std::string_view BLANKS = " \t\r";
 // One past the largest counter: digits stop adding up here, so no number wraps.
 constexpr long long TOO_LARGE = INT_MAX + 1LL;
 
-#ifdef _WIN32
-constexpr const char* LINE_BREAK = "\r\n";
-#else
 constexpr const char* LINE_BREAK = "\n";
-#endif
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(BLANKS);
@@ -64,10 +60,10 @@ std::string format_record(const Save_record& record) {
     return line + std::to_string(record.counter) + LINE_BREAK;
 }
 
-std::variant<Save_record, Record_refusal> parse_record(std::string_view bytes) {
-    if (bytes.empty()) return Record_refusal{"file is empty"};
+Or_refusal<Save_record> parse_record(std::string_view bytes) {
+    if (bytes.empty()) return Refusal{"file is empty"};
     const auto line = record_line(bytes);
-    if (!line) return Record_refusal{"file holds only blank lines"};
+    if (!line) return Refusal{"file holds only blank lines"};
 
     std::array<std::string_view, RECORD_FIELDS> fields;
     std::size_t count = 0;
@@ -78,7 +74,7 @@ std::variant<Save_record, Record_refusal> parse_record(std::string_view bytes) {
         rest.remove_prefix(comma + 1);
     }
     if (count < RECORD_FIELDS)
-        return Record_refusal{"record has " + std::to_string(count) +
+        return Refusal{"record has " + std::to_string(count) +
                               (count == 1 ? " field" : " fields") + ", needs " +
                               std::to_string(RECORD_FIELDS)};
 
@@ -86,7 +82,7 @@ std::variant<Save_record, Record_refusal> parse_record(std::string_view bytes) {
     for (std::size_t i = 0; i < RECORD_FIELDS; ++i) {
         const auto value = field_value(fields[i]);
         if (!value)
-            return Record_refusal{"field " + std::to_string(i + 1) + " is not a whole number"};
+            return Refusal{"field " + std::to_string(i + 1) + " is not a whole number"};
         numbers[i] = *value;
     }
 
@@ -95,10 +91,10 @@ std::variant<Save_record, Record_refusal> parse_record(std::string_view bytes) {
     for (std::size_t i = 0; i < CELL_COUNT; ++i)
         record.values[i] = static_cast<int>(std::clamp(numbers[i], -1LL, 1LL * CELL_COUNT));
     if (!is_permutation_of_cells(record.values))
-        return Record_refusal{"cell values are not a permutation of 0 to 15"};
+        return Refusal{"cell values are not a permutation of 0 to 15"};
     const long long counter = numbers[CELL_COUNT];
-    if (counter < 0) return Record_refusal{"counter is negative"};
-    if (counter > INT_MAX) return Record_refusal{"counter is too large"};
+    if (counter < 0) return Refusal{"counter is negative"};
+    if (counter > INT_MAX) return Refusal{"counter is too large"};
     record.counter = static_cast<int>(counter);
     return record;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/map.h"
+#include "game/footer.h"
 #include "game/manage_game.h"
 #include "game/message.h"
 #include "game/window_icon.h"
@@ -20,12 +21,12 @@
 namespace {
 
 constexpr const char* CAPTION = "Velkari";
-constexpr const char* FRAME_IMAGE = "frame.png";
-constexpr Cell_pos MESSAGE_CENTRE{70, 445};
 constexpr int AUDIO_CHUNK_SIZE = 1024;
 
-// Owns everything start-up makes; the process-wide pointers lend it out.
+// Owns everything start-up makes; the process-wide pointers only observe.
+// The window comes first, so that it goes last.
 struct World {
+    Window_ptr window;
     std::unique_ptr<Map> map;
     std::unique_ptr<Manage_game> commands;
     Surface_ptr frame;
@@ -82,30 +83,32 @@ Init_report init_library() {
     return report;
 }
 
-void open_window(const Init_report& report) {
+Window_ptr open_window(const Init_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
     // Everything is drawn in software onto the window surface; a GL context
     // behind it would only add tens of MiB and slow the start.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
-                              SCREEN_HEIGHT, 0);
-    if (!window) throw Startup_error(std::string("window: cannot open: ") + SDL_GetError());
-    screen = SDL_GetWindowSurface(window);
-    if (!screen) throw Startup_error(std::string("window: no drawing surface: ") + SDL_GetError());
-    if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
+    Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     SCREEN_WIDTH, SCREEN_HEIGHT, 0)};
+    if (!made) throw Startup_error(std::string("window: cannot open: ") + SDL_GetError());
+    return made;
 }
 
 }  // namespace
 
 void start_up() {
     const Init_report report = init_library();
-    open_window(report);
+    world.emplace();
+    world->window = open_window(report);
+    window = world->window.get();
+    screen = SDL_GetWindowSurface(window);
+    if (!screen) throw Startup_error(std::string("window: no drawing surface: ") + SDL_GetError());
+    if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
     SDL_SetWindowTitle(window, CAPTION);
     set_window_icon(window);
     // The game takes keys, never text: with text input on, an input method in
     // a composing mode would take the letter commands for its own.
     SDL_StopTextInput();
-    world.emplace();
     world->map = std::make_unique<Map>();
     game_map = world->map.get();
     world->commands = std::make_unique<Manage_game>();
@@ -130,7 +133,6 @@ void shut_down() {
     frame_img = nullptr;
     msg = nullptr;
     slide_sound = nullptr;
-    if (window) SDL_DestroyWindow(window);
     window = nullptr;
     screen = nullptr;
     Mix_CloseAudio();

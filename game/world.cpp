@@ -6,6 +6,8 @@
 
 #include "board/constants.h"
 #include "board/map.h"
+#include "game/dialogs.h"
+#include "game/footer.h"
 #include "game/message.h"
 
 SDL_Window* window = nullptr;
@@ -53,7 +55,7 @@ void draw_slide_frame() {
     else
         SDL_FillRect(screen, nullptr, black);
     show_tiles_on_cleared_board();
-    SDL_Rect footer{0, BOARD_HEIGHT, 0, 0};
+    SDL_Rect footer{0, FOOTER_TOP, 0, 0};
     SDL_BlitSurface(frame_img, nullptr, screen, &footer);
 }
 
@@ -74,4 +76,10 @@ void restore_game_window() {
     // The platform may hand out a new surface; keep drawing on the live one.
     screen = SDL_GetWindowSurface(window);
     ++window_restore_count;
+}
+
+void set_message(const std::string& text) { msg->set_string(text); }
+
+void show_info_box(const std::string& title, const std::string& message) {
+    info_box(title, message);
 }

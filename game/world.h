@@ -3,6 +3,8 @@
 // sprites, a sprite's slide draws the whole board, and the board's completion
 // draws the scene: all of them reach the process-wide objects through here.
 
+#include <string>
+
 struct SDL_Window;
 struct SDL_Surface;
 struct Mix_Chunk;
@@ -11,7 +13,7 @@ class Manage_game;
 class Message;
 
 // Made once by start-up, in this order, and kept until the program ends.
-extern SDL_Window* window;
+extern SDL_Window* window;  // these pointers observe; start-up owns what they point at
 extern SDL_Surface* screen;  // follows the window's surface across restores
 extern Map* game_map;
 extern Manage_game* game;
@@ -30,3 +32,8 @@ void draw_scene();
 void draw_slide_frame();  // the scene without the message line
 void present();
 void restore_game_window();
+
+// What the board's completion needs of the shell: the footer's message line
+// and a modal information box.
+void set_message(const std::string& text);
+void show_info_box(const std::string& title, const std::string& message);

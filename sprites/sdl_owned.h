@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+struct Window_free {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
 struct Surface_free {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
@@ -19,6 +22,7 @@ struct Chunk_free {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 
+using Window_ptr = std::unique_ptr<SDL_Window, Window_free>;
 using Surface_ptr = std::unique_ptr<SDL_Surface, Surface_free>;
 using Font_ptr = std::unique_ptr<TTF_Font, Font_free>;
 using Chunk_ptr = std::unique_ptr<Mix_Chunk, Chunk_free>;

@@ -95,10 +95,7 @@ TEST_F(GameTest, SlideRefusesTargetsOffTheBoard) {
 TEST_F(GameTest, SetPieceJumpsEverySpriteToItsCell) {
     game_map->values = {0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
     game_map->set_piece();
-    for (int cell = 1; cell < CELL_COUNT; ++cell) {
-        const Piece& tile = game_map->pieces[game_map->values[cell] - 1];
-        EXPECT_EQ(tile.pos, (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}));
-    }
+    expect_every_sprite_at_its_cell();
     EXPECT_EQ(present_count, 0);
     EXPECT_EQ(game_map->counter, 0);
 }

@@ -30,9 +30,9 @@ Values replay(const std::vector<int>& steps, int back_num) {
 }
 
 std::vector<int> shuffle_traced() {
-    testing::internal::CaptureStdout();
+    const Output_capture out;
     game_map->shuffle();
-    return lines_of(testing::internal::GetCapturedStdout());
+    return lines_of(out.text());
 }
 
 }  // namespace
@@ -57,12 +57,7 @@ TEST_F(GameTest, ShuffleWalksTheChosenNumberOfLegalSteps) {
         }
         EXPECT_EQ(game_map->counter, 0);
         EXPECT_EQ(msg->msg, "saved");  // the start command resets it, not the walk
-        for (int cell = 0; cell < CELL_COUNT; ++cell) {
-            const int t = game_map->values[cell];
-            if (t == 0) continue;
-            EXPECT_EQ(game_map->pieces[t - 1].pos,
-                      (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}));
-        }
+        expect_every_sprite_at_its_cell();
     }
     EXPECT_EQ(present_count, 0);
 }
@@ -91,10 +86,10 @@ TEST_F(GameTest, ShuffleNeverStartsByUndoingTheLastOne) {
 TEST_F(GameTest, StartDealsAFreshGameAndResetsTheMessage) {
     game_map->piece_move(LEFT);
     msg->set_string("saved");
-    testing::internal::CaptureStdout();
+    const Output_capture out;
     push_key(SDLK_r);
     run_batch();
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()).size(), 100u);
+    EXPECT_EQ(lines_of(out.text()).size(), 100u);
     EXPECT_EQ(game_map->counter, 0);
     EXPECT_EQ(msg->msg, "0");
     EXPECT_TRUE(dialog_script().shown.empty());
@@ -103,10 +98,10 @@ TEST_F(GameTest, StartDealsAFreshGameAndResetsTheMessage) {
 
 TEST_F(GameTest, StartAreaClickTracesThenShuffles) {
     game_map->shuffle_num = 3;
-    testing::internal::CaptureStdout();
+    const Output_capture captured;
     push_button(300, 450);
     run_batch();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = captured.text();
     const std::string trace = "クリック位置: (300, 450)\n";
     ASSERT_EQ(out.substr(0, trace.size()), trace);
     EXPECT_EQ(lines_of(out.substr(trace.size())).size(), 3u);
@@ -195,7 +190,7 @@ TEST_F(GameTest, NewShuffleCountTakesEffectAtTheNextStartOnly) {
     EXPECT_EQ(dialog_script().shown.back().initial, "100");
     EXPECT_EQ(game_map->shuffle_num, 5);
 
-    testing::internal::CaptureStdout();
+    const Output_capture out;
     game->start();
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()).size(), 5u);
+    EXPECT_EQ(lines_of(out.text()).size(), 5u);
 }

@@ -1,6 +1,13 @@
 #include "tests/game_fixture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "board/random.h"
 #include "game/startup.h"
@@ -89,4 +96,58 @@ bool GameTest::region_equal(const std::vector<Uint32>& a, const std::vector<Uint
                 b[static_cast<std::size_t>(y * SCREEN_WIDTH + x)])
                 return false;
     return true;
+}
+
+void GameTest::expect_every_sprite_at_its_cell() {
+    for (int cell = 0; cell < CELL_COUNT; ++cell) {
+        const int tile = game_map->values[cell];
+        if (tile == 0) continue;
+        EXPECT_EQ(game_map->pieces[tile - 1].pos,
+                  (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}))
+            << "tile " << tile << " in cell " << cell;
+    }
+}
+
+namespace {
+
+std::string scratch_file() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velkari-stdout-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    return pattern;
+}
+
+void flush_all() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+}
+
+}  // namespace
+
+Output_capture::Output_capture(int fd) : Output_capture(fd, scratch_file()) { owns_file_ = true; }
+
+Output_capture::Output_capture(int fd, const std::string& path) : fd_(fd), path_(path) {
+    flush_all();
+    saved_ = dup(fd_);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (file >= 0) {
+        dup2(file, fd_);
+        close(file);
+    }
+}
+
+Output_capture::~Output_capture() {
+    flush_all();
+    dup2(saved_, fd_);
+    close(saved_);
+    if (owns_file_) std::filesystem::remove(path_);
+}
+
+std::string Output_capture::text() const {
+    flush_all();
+    std::ifstream in(path_);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }

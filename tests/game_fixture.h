@@ -3,6 +3,7 @@
 // directory holding the two images, with the scripted dialogs.
 
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "board/map.h"
 #include "game/input.h"
+#include "game/main_loop.h"
 #include "game/message.h"
 #include "game/world.h"
 #include "tests/scripted_dialogs.h"
@@ -34,10 +36,35 @@ protected:
     static bool region_equal(const std::vector<Uint32>& a, const std::vector<Uint32>& b,
                              SDL_Rect region);
 
+    // Every tile's sprite stands at the cell that holds its number.
+    static void expect_every_sprite_at_its_cell();
+
     std::filesystem::path scratch;
 
 private:
     std::filesystem::path home_;
+};
+
+// Points standard output or standard error of the process at a file for as
+// long as it lives, so a test reads the traces and messages exactly as a pipe
+// behind the game would get them.
+class Output_capture {
+public:
+    // Into a fresh scratch file, or appending to `path` (/dev/full fails every write).
+    explicit Output_capture(int fd = STDOUT_FILENO);
+    Output_capture(int fd, const std::string& path);
+    ~Output_capture();
+    Output_capture(const Output_capture&) = delete;
+    Output_capture& operator=(const Output_capture&) = delete;
+
+    // Everything written since the capture began.
+    std::string text() const;
+
+private:
+    int fd_;
+    std::string path_;
+    bool owns_file_ = false;
+    int saved_ = -1;
 };
 
 // Starts the game in a scratch directory; images named in `missing` are not copied.

@@ -1,25 +1,76 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
+#include "game/save_file.h"
 #include "tests/game_fixture.h"
 
-TEST(KeyTable, ArrowsNameTheWayTheTileTravels) {
-    const std::pair<SDL_Keycode, Action> table[] = {
-        {SDLK_LEFT, Action::slide_right_tile}, {SDLK_RIGHT, Action::slide_left_tile},
-        {SDLK_UP, Action::slide_lower_tile},   {SDLK_DOWN, Action::slide_upper_tile},
-        {SDLK_r, Action::start},               {SDLK_s, Action::save},
-        {SDLK_l, Action::load},                {SDLK_c, Action::shuffle_count},
-        {SDLK_h, Action::help},                {SDLK_ESCAPE, Action::none},
-        {SDLK_RETURN, Action::none},           {SDLK_1, Action::none},
-        {SDLK_q, Action::none},
-    };
-    for (const auto& [key, action] : table) EXPECT_EQ(action_for_key(key), action) << key;
+namespace {
+
+// A saved game that differs from the start-up board: the gap in cell 0, seven moves.
+const std::string saved_line = "0,1,2,3,5,6,7,4,9,10,11,8,13,14,15,12,7\n";
+
+struct Key_case {
+    const char* what;
+    SDL_Keycode key;
+    int gap;              // where the gap is afterwards; -1 for a fresh shuffle
+    const char* message;  // the footer's message line afterwards
+    const char* box;      // title of the box the key opened, "" for none
+    bool saved;           // whether the save file now holds the start-up board
+};
+
+std::ostream& operator<<(std::ostream& out, const Key_case& c) { return out << c.what; }
+
+class KeyTest : public GameTest, public testing::WithParamInterface<Key_case> {};
+
+}  // namespace
+
+// Each key pressed once on the start-up board, with a game saved beside it.
+TEST_P(KeyTest, DoesWhatItsLetterOrArrowSays) {
+    const Key_case& c = GetParam();
+    {
+        std::ofstream(DATA_FILE) << saved_line;
+    }
+    const Output_capture out;
+    push_key(c.key);
+    run_batch();
+    if (c.gap >= 0) {
+        EXPECT_EQ(game_map->empty_idx(), c.gap);
+    } else {
+        const std::string trace = out.text();
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 100);
+    }
+    EXPECT_EQ(msg->msg, c.message);
+    std::string titles;
+    for (const Shown_box& box : dialog_script().shown) titles += box.title;
+    EXPECT_EQ(titles, c.box);
+    std::ifstream file(DATA_FILE);
+    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(line, c.saved ? "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n" : saved_line);
+    expect_every_sprite_at_its_cell();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    testing::Values(
+        // An arrow moves the tile the way it points, so the gap goes the other way.
+        Key_case{"Left: nothing right of the gap, and the board is solved", SDLK_LEFT, 15, "0",
+                 "Complete", false},
+        Key_case{"Right: tile 15 slides right", SDLK_RIGHT, 14, "1", "", false},
+        Key_case{"Up: nothing below the gap, and the board is solved", SDLK_UP, 15, "0",
+                 "Complete", false},
+        Key_case{"Down: tile 12 slides down", SDLK_DOWN, 11, "1", "", false},
+        Key_case{"R: a new game", SDLK_r, -1, "0", "", false},
+        Key_case{"S: the game is saved", SDLK_s, 15, "saved", "", true},
+        Key_case{"L: the saved game comes back", SDLK_l, 0, "7", "", false},
+        Key_case{"C: the shuffle-count box, cancelled", SDLK_c, 15, "0", "入力", false},
+        Key_case{"H: the help box", SDLK_h, 15, "0", "Help", false},
+        Key_case{"Escape does nothing", SDLK_ESCAPE, 15, "0", "", false},
+        Key_case{"Return does nothing", SDLK_RETURN, 15, "0", "", false},
+        Key_case{"Q does nothing", SDLK_q, 15, "0", "", false},
+        Key_case{"1 does nothing", SDLK_1, 15, "0", "", false}));
 
 TEST_F(GameTest, ModifiersChangeNothingAndHeldKeysCountOnce) {
     push_key(SDLK_RIGHT, KMOD_LSHIFT | KMOD_CAPS);
@@ -49,10 +100,10 @@ TEST_F(GameTest, QuitKeepsHandlingTheRestOfItsBatch) {
 }
 
 TEST_F(GameTest, LeftClickWritesTheTraceThenSlidesTheTile) {
-    testing::internal::CaptureStdout();
+    const Output_capture out;
     push_button(250, 350);  // tile 15, beside the gap
     run_batch();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "クリック位置: (250, 350)\n");
+    EXPECT_EQ(out.text(), "クリック位置: (250, 350)\n");
     EXPECT_EQ(game_map->values[15], 15);
     EXPECT_EQ(game_map->counter, 1);
 }
@@ -74,49 +125,25 @@ TEST_F(GameTest, ClicksThatMoveNothing) {
         {70, 445, SDL_BUTTON_LEFT, "クリック位置: (70, 445)\n"},     // the message line
     };
     for (const auto& p : presses) {
-        testing::internal::CaptureStdout();
+        const Output_capture out;
         push_button(p.x, p.y, p.button);
         run_batch();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), p.trace);
+        EXPECT_EQ(out.text(), p.trace);
     }
-    testing::internal::CaptureStdout();
+    const Output_capture out;
     push_wheel();
     run_batch();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(out.text(), "");
     EXPECT_EQ(game_map->values, COMPLETE);
     EXPECT_EQ(game_map->counter, 0);
     EXPECT_TRUE(dialog_script().shown.empty());  // clicks run no completion test
 }
 
-namespace {
-
-// Points standard output at another file for as long as it lives.
-class Stdout_to {
-public:
-    explicit Stdout_to(const char* path) : saved_(dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0600);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-    }
-    ~Stdout_to() {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    Stdout_to(const Stdout_to&) = delete;
-    Stdout_to& operator=(const Stdout_to&) = delete;
-
-private:
-    int saved_;
-};
-
-}  // namespace
 
 TEST_F(GameTest, TracesThatCannotBeWrittenAreDroppedAndTheNextOnesStillTried) {
     game_map->shuffle_num = 3;
     {
-        const Stdout_to full("/dev/full");  // every write fails
+        const Output_capture full(STDOUT_FILENO, "/dev/full");  // every write fails
         push_button(250, 350);              // tile 15, beside the gap
         push_key(SDLK_r);
         run_batch();
@@ -127,7 +154,7 @@ TEST_F(GameTest, TracesThatCannotBeWrittenAreDroppedAndTheNextOnesStillTried) {
 
     const std::string later = (scratch / "later.txt").string();
     {
-        const Stdout_to file(later.c_str());
+        const Output_capture file(STDOUT_FILENO, later);
         push_button(180, 447);
         push_key(SDLK_r);
         run_batch();
@@ -140,4 +167,50 @@ TEST_F(GameTest, TracesThatCannotBeWrittenAreDroppedAndTheNextOnesStillTried) {
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i] == "-1" || lines[i] == "1" || lines[i] == "-4" || lines[i] == "4")
             << lines[i];
+}
+
+// The footer's buttons answer up to their drawn edges and not a pixel beyond:
+// a press just inside each edge runs the command, one just outside runs none.
+TEST_F(GameTest, FooterButtonsAnswerExactlyWithinTheirEdges) {
+    struct Button {
+        const char* command;
+        int left, top, right, bottom;  // the outermost pixels that still count
+    };
+    const Button buttons[] = {
+        {"start", 250, 420, 359, 479},
+        {"save", 153, 421, 202, 440},
+        {"load", 151, 454, 200, 473},
+    };
+    const std::string start_up_line = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n";
+    // Which commands one press ran, told by what the player would see of each.
+    const auto commands_run_by_press = [&](int x, int y) {
+        std::ofstream(DATA_FILE) << saved_line;
+        game_map->values = COMPLETE;
+        game_map->set_piece();
+        msg->set_string("0");
+        const Output_capture out;
+        push_button(x, y);
+        run_batch();
+        const std::string trace = out.text();
+        std::ifstream file(DATA_FILE);
+        const std::string line((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+        std::string ran;
+        if (std::count(trace.begin(), trace.end(), '\n') > 1) ran += "start";  // its shuffle trace
+        if (line == start_up_line) ran += "save";
+        if (msg->msg == "7") ran += "load";
+        return ran;
+    };
+    for (const Button& b : buttons) {
+        const int mid_x = (b.left + b.right) / 2;
+        const int mid_y = (b.top + b.bottom) / 2;
+        const std::pair<int, int> inside[] = {
+            {b.left, mid_y}, {b.right, mid_y}, {mid_x, b.top}, {mid_x, b.bottom}};
+        const std::pair<int, int> outside[] = {
+            {b.left - 1, mid_y}, {b.right + 1, mid_y}, {mid_x, b.top - 1}, {mid_x, b.bottom + 1}};
+        for (const auto& [x, y] : inside)
+            EXPECT_EQ(commands_run_by_press(x, y), b.command) << b.command << " at " << x << "," << y;
+        for (const auto& [x, y] : outside)
+            EXPECT_EQ(commands_run_by_press(x, y), "") << b.command << " at " << x << "," << y;
+    }
 }

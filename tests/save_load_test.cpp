@@ -13,13 +13,24 @@
 #include <iterator>
 #include <set>
 
-#include "game/click_areas.h"
+#include "game/footer.h"
 #include "game/manage_game.h"
 #include "game/save_file.h"
 #include "game/save_record.h"
 #include "tests/game_fixture.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// What a save file answer says: "ok", or the reason it gives.
+template <class T>
+std::string said(const Or_refusal<T>& answer) {
+    const Refusal* refusal = refusal_of(answer);
+    return refusal ? refusal->reason : "ok";
+}
+
+}  // namespace
 
 namespace {
 
@@ -62,8 +73,8 @@ TEST_F(SaveFileTest, WriteReplacesTheWholeFileWithAPlainFileMode) {
     const auto created = write_save_file(path, "a former record, longer than the next one\n");
     const auto replaced = write_save_file(path, "1,2\n");
     umask(old_mask);
-    EXPECT_EQ(created, std::nullopt);
-    EXPECT_EQ(replaced, std::nullopt);
+    EXPECT_EQ(said(created), "ok");
+    EXPECT_EQ(said(replaced), "ok");
     EXPECT_EQ(file_text(path), "1,2\n");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
@@ -93,7 +104,7 @@ TEST_F(SaveFileTest, SaveKeepsTheModeOfTheFileItReplacesButNeverALinksTarget) {
         fs::remove(path);
         fs::remove(target);
         c.make_former();
-        EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt) << c.what;
+        EXPECT_EQ(said(write_save_file(path, "1,2\n")), "ok") << c.what;
         struct stat st {};
         ASSERT_EQ(lstat(path.c_str(), &st), 0) << c.what;
         EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
@@ -117,7 +128,7 @@ TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
     const auto full = write_save_file(path, mid_fields + "12\n");
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(full, "cannot write: file too large");
+    EXPECT_EQ(said(full), "cannot write: file too large");
     EXPECT_EQ(file_text(path), "the former record\n");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
 
@@ -125,11 +136,11 @@ TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
     fs::remove(path);
     fs::create_directory(path);
     write_file(fs::path(path) / "kept", "x");
-    EXPECT_EQ(write_save_file(path, "1,2\n"), "cannot replace: is a directory");
+    EXPECT_EQ(said(write_save_file(path, "1,2\n")), "cannot replace: is a directory");
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
     EXPECT_EQ(entries(path), std::vector<std::string>{"kept"});
 
-    EXPECT_EQ(write_save_file((dir / "gone" / "puzzle.data").string(), "1,2\n"),
+    EXPECT_EQ(said(write_save_file((dir / "gone" / "puzzle.data").string(), "1,2\n")),
               "cannot create a temporary file: no such file or directory");
 }
 
@@ -147,7 +158,7 @@ TEST_F(SaveFileTest, SaveClearsTemporariesThatKilledSavesLeftAndNothingElse) {
     const int held = open((dir / "puzzle.data.Held01").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    EXPECT_EQ(write_save_file(path, "1,2\n"), std::nullopt);
+    EXPECT_EQ(said(write_save_file(path, "1,2\n")), "ok");
     close(held);
     EXPECT_EQ(file_text(path), "1,2\n");
     EXPECT_EQ(entries(dir), (std::vector<std::string>{
@@ -165,16 +176,16 @@ TEST_F(SaveFileTest, TwoGamesSavingAtOnceLeaveOneWholeRecordOfEither) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int failed = 0;
-            for (int i = 0; i < 300; ++i) failed += write_save_file(path, record) ? 1 : 0;
+            for (int i = 0; i < 300; ++i) failed += refusal_of(write_save_file(path, record)) ? 1 : 0;
             _exit(std::min(failed, 100));
         }
         games.push_back(pid);
     }
     std::set<std::string> seen;
     for (int reads = 0; reads < 2000; ++reads) {
-        const Read_result read = read_save_file(path);
-        if (!read.bytes) continue;  // before the first rename
-        seen.insert(*read.bytes);
+        const auto read = read_save_file(path);
+        if (refusal_of(read)) continue;  // before the first rename
+        seen.insert(std::get<std::string>(read));
     }
     for (const pid_t pid : games) {
         int status = -1;
@@ -197,33 +208,29 @@ TEST_F(SaveFileTest, ReadRefusesWhatIsNoPlainFile) {
         {(dir / "fifo").string(), "is not a regular file"},  // no writer: must not wait for one
     };
     for (const auto& [file, reason] : cases) {
-        const Read_result read = read_save_file(file);
-        EXPECT_EQ(read.bytes, std::nullopt) << file;
-        EXPECT_EQ(read.error, reason) << file;
+        EXPECT_EQ(said(read_save_file(file)), reason) << file;
     }
 }
 
 TEST_F(SaveFileTest, ReadStopsAtTheLimitAndKeepsOnlyWholeLines) {
     // A record followed by a huge line: the record is all that is read.
     write_file(path, mid_fields + "12\n" + std::string(1 << 20, 'x') + "\n");
-    EXPECT_EQ(read_save_file(path).bytes, mid_fields + "12\n");
+    EXPECT_EQ(read_save_file(path), (Or_refusal<std::string>{mid_fields + "12\n"}));
 
     // A file of exactly the limit is read whole, though its line has no break.
     const std::string counter_7 = std::string(SAVE_READ_LIMIT - mid_fields.size() - 1, '0') + "7";
     write_file(path, mid_fields + counter_7);
-    const Read_result whole = read_save_file(path);
-    ASSERT_TRUE(whole.bytes);
-    ASSERT_EQ(whole.bytes->size(), SAVE_READ_LIMIT);
-    const auto parsed = parse_record(*whole.bytes);
+    const auto whole = read_save_file(path);
+    ASSERT_EQ(said(whole), "ok");
+    ASSERT_EQ(std::get<std::string>(whole).size(), SAVE_READ_LIMIT);
+    const auto parsed = parse_record(std::get<std::string>(whole));
     ASSERT_TRUE(std::holds_alternative<Save_record>(parsed));
     EXPECT_EQ(std::get<Save_record>(parsed).counter, 7);
 
     // One byte more and the cut line would read as the counter 0: refused.
     for (const std::string& bytes : {mid_fields + "0" + counter_7, std::string(1 << 20, '7')}) {
         write_file(path, bytes);
-        const Read_result read = read_save_file(path);
-        EXPECT_EQ(read.bytes, std::nullopt);
-        EXPECT_EQ(read.error, "no record within the first 4096 bytes");
+        EXPECT_EQ(said(read_save_file(path)), "no record within the first 4096 bytes");
     }
 }
 
@@ -233,15 +240,6 @@ const std::vector<std::string> images_and_save{"frame.png", "piece200.png", "puz
 // After one Left arrow from the solved board.
 const std::string one_move_line = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,0,15,1\n";
 
-void expect_every_sprite_at_its_cell() {
-    for (int cell = 0; cell < CELL_COUNT; ++cell) {
-        const int tile = game_map->values[cell];
-        if (tile == 0) continue;
-        EXPECT_EQ(game_map->pieces[tile - 1].pos,
-                  (Pixel_pos{double(Map::pos[cell].x), double(Map::pos[cell].y)}))
-            << "tile " << tile;
-    }
-}
 
 }  // namespace
 
@@ -291,9 +289,10 @@ TEST_F(GameTest, SaveRightAfterACompletionHoldsTheSolvedOrderAndZero) {
 
 TEST_F(GameTest, SaveAfterStartThenLoadLeavesTheShuffleCountAndBackStep) {
     game_map->shuffle_num = 5;
-    testing::internal::CaptureStdout();  // the shuffle trace
-    game->start();
-    testing::internal::GetCapturedStdout();
+    {
+        const Output_capture shuffle_trace;
+        game->start();
+    }
     game->save();
     const Values shuffled = game_map->values;
     std::string line;
@@ -347,10 +346,10 @@ TEST_F(GameTest, BadSaveFileChangesNothingAndSaysWhyInOneLine) {
         c.make_file();
         run_batch();
         const auto screen_before = snapshot();
-        testing::internal::CaptureStderr();
+        const Output_capture err(STDERR_FILENO);
         push_key(SDLK_l);
         run_batch();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(err.text(),
                   "puzzle.data: not loaded: " + c.reason + "\n")
             << c.what;
         EXPECT_EQ(game_map->values, before) << c.what;
@@ -366,10 +365,10 @@ TEST_F(GameTest, BadSaveFileChangesNothingAndSaysWhyInOneLine) {
 TEST_F(GameTest, FailedSaveKeepsTheMessageLineAndSaysWhy) {
     game_map->piece_move(LEFT);
     fs::create_directory(DATA_FILE);
-    testing::internal::CaptureStderr();
+    const Output_capture err(STDERR_FILENO);
     push_key(SDLK_s);
     run_batch();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(err.text(),
               "puzzle.data: not saved: cannot replace: is a directory\n");
     EXPECT_EQ(msg->msg, "1");
     EXPECT_EQ(entries(scratch), images_and_save);
@@ -382,7 +381,7 @@ TEST_F(GameTest, ClicksInTheSaveAndLoadAreasSaveAndLoad) {
     };
     const auto [save_x, save_y] = centre(save_click_area);
     const auto [load_x, load_y] = centre(load_click_area);
-    testing::internal::CaptureStdout();  // the click trace
+    const Output_capture click_trace;
     game_map->piece_move(LEFT);
     push_button(save_x, save_y);
     run_batch();
@@ -393,7 +392,6 @@ TEST_F(GameTest, ClicksInTheSaveAndLoadAreasSaveAndLoad) {
     write_file(DATA_FILE, "\n15, 14,13,12,11,10,9,8,7,6,5,4,3,2,1,\"0\" , 42\n");
     push_button(load_x, load_y);
     run_batch();
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(game_map->values, (Values{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(game_map->counter, 42);
     EXPECT_EQ(msg->msg, "42");
@@ -413,9 +411,9 @@ TEST_F(GameTest, LargestCounterStaysThereAndItsSaveLoadsBack) {
     const Values moved = game_map->values;
     game_map->values = COMPLETE;
     game_map->counter = 0;
-    testing::internal::CaptureStderr();
+    const Output_capture err(STDERR_FILENO);
     game->load();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(err.text(), "");
     EXPECT_EQ(game_map->values, moved);
     EXPECT_EQ(game_map->counter, 2147483647);
     EXPECT_EQ(msg->msg, "2147483647");

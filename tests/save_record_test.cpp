@@ -17,9 +17,9 @@ const std::string mid_line = mid_fields + ",12";
 // The record's sixteen cells with the given counter field.
 std::string with_counter(const std::string& counter) { return mid_fields + "," + counter + "\n"; }
 
-std::string refusal_of(std::string_view bytes) {
+std::string refusal_reason(std::string_view bytes) {
     const auto parsed = parse_record(bytes);
-    const auto* refusal = std::get_if<Record_refusal>(&parsed);
+    const Refusal* refusal = refusal_of(parsed);
     return refusal ? refusal->reason : "(accepted)";
 }
 
@@ -31,7 +31,7 @@ TEST(SaveRecord, FormatWritesSeventeenPlainNumbersAndTheLineBreak) {
     for (const Save_record& record : {mid_game, Save_record{COMPLETE, INT_MAX}}) {
         const auto parsed = parse_record(format_record(record));
         ASSERT_TRUE(std::holds_alternative<Save_record>(parsed))
-            << refusal_of(format_record(record));
+            << refusal_reason(format_record(record));
         EXPECT_EQ(std::get<Save_record>(parsed), record);
     }
 }
@@ -56,7 +56,7 @@ TEST(SaveRecord, AcceptsTheRecordHoweverTheLineEnds) {
     for (const auto& c : cases) {
         const auto parsed = parse_record(c.bytes);
         ASSERT_TRUE(std::holds_alternative<Save_record>(parsed))
-            << c.what << ": " << refusal_of(c.bytes);
+            << c.what << ": " << refusal_reason(c.bytes);
         EXPECT_EQ(std::get<Save_record>(parsed), mid_game) << c.what;
     }
 }
@@ -109,5 +109,5 @@ TEST(SaveRecord, RefusesWhatIsNoValidRecordAndSaysWhy) {
         {"a 1 MiB line of digits", std::string(1 << 20, '7') + "\n",
          "record has 1 field, needs 17"},
     };
-    for (const auto& c : cases) EXPECT_EQ(refusal_of(c.bytes), c.reason) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(refusal_reason(c.bytes), c.reason) << c.what;
 }

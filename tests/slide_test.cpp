@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "game/click_areas.h"
 #include "sprites/slide.h"
 
 namespace {
@@ -63,26 +62,4 @@ TEST(Slide, HitTestCoversTheWholeSquare) {
     EXPECT_FALSE(is_on_tile(tile, 200, 250));
     EXPECT_FALSE(is_on_tile(tile, 150, 199));
     EXPECT_FALSE(is_on_tile(tile, 150, 300));
-}
-
-struct Area_case {
-    const Rect* area;
-    int x, y;
-    bool inside;
-};
-
-TEST(ClickAreas, BordersFollowTheRectangleRule) {
-    const Area_case cases[] = {
-        {&start_click_area, 250, 420, true},  {&start_click_area, 359, 479, true},
-        {&start_click_area, 360, 450, false}, {&start_click_area, 300, 480, false},
-        {&save_click_area, 153, 421, true},   {&save_click_area, 202, 440, true},
-        {&save_click_area, 152, 430, false},  {&save_click_area, 203, 430, false},
-        {&load_click_area, 151, 454, true},   {&load_click_area, 200, 473, true},
-        {&load_click_area, 201, 460, false},  {&load_click_area, 160, 474, false},
-        {&all_click_area, 0, 0, true},        {&all_click_area, 399, 499, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.area->contains(c.x, c.y), c.inside) << c.x << "," << c.y;
-    for (const Rect* area : {&start_click_area, &save_click_area, &load_click_area})
-        EXPECT_FALSE(area->contains(180, 447));
 }

@@ -67,9 +67,9 @@ void check_board() {
     // What a save would write must be what a load takes back.
     const Save_record record{map.values, map.counter};
     const auto parsed = parse_record(format_record(record));
+    if (const Refusal* refusal = refusal_of(parsed))
+        fail(("the record of this state is refused: " + refusal->reason).c_str());
     const auto* back = std::get_if<Save_record>(&parsed);
-    if (!back) fail(("the record of this state is refused: " +
-                     std::get<Record_refusal>(parsed).reason).c_str());
     if (!(*back == record)) fail("the record of this state reads back otherwise");
 }
 
@@ -182,8 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Values values = game_map->values;
     const int counter = game_map->counter;
     game->save();
-    const Read_result read = read_save_file(DATA_FILE);
-    if (!read.bytes) fail("the last state was not saved");
+    if (refusal_of(read_save_file(DATA_FILE))) fail("the last state was not saved");
     game->load();
     if (game_map->values != values || game_map->counter != counter)
         fail("the saved last state does not load back");

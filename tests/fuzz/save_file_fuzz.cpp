@@ -42,7 +42,7 @@ std::optional<std::string_view> expected_view(std::string_view file) {
 
 std::optional<Save_record> accepted(std::string_view bytes) {
     const auto parsed = parse_record(bytes);
-    if (const auto* refusal = std::get_if<Record_refusal>(&parsed)) {
+    if (const Refusal* refusal = refusal_of(parsed)) {
         if (refusal->reason.empty()) std::abort();
         return std::nullopt;
     }
@@ -60,23 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out) std::abort();
     }
 
-    const Read_result read = read_save_file(path.string());
-    if (read.bytes && read.bytes->size() > SAVE_READ_LIMIT) std::abort();
-    if (!read.bytes && read.error.empty()) std::abort();
+    const auto read = read_save_file(path.string());
+    const auto* bytes = std::get_if<std::string>(&read);
+    if (bytes && bytes->size() > SAVE_READ_LIMIT) std::abort();
+    if (!bytes && refusal_of(read)->reason.empty()) std::abort();
     // A short regular file is read whole, NUL bytes and all.
-    if (size <= SAVE_READ_LIMIT && (!read.bytes || *read.bytes != file)) std::abort();
+    if (size <= SAVE_READ_LIMIT && (!bytes || *bytes != file)) std::abort();
 
     const std::optional<std::string_view> view = expected_view(file);
-    const std::optional<Save_record> record = read.bytes ? accepted(*read.bytes) : std::nullopt;
+    const std::optional<Save_record> record = bytes ? accepted(*bytes) : std::nullopt;
     const std::optional<Save_record> reference = view ? accepted(*view) : std::nullopt;
     if (record != reference) std::abort();
     if (!record) return 0;
 
     if (!is_permutation_of_cells(record->values) || record->counter < 0) std::abort();
     const std::string slot = (scratch_dir() / DATA_FILE).string();
-    if (write_save_file(slot, format_record(*record))) std::abort();
-    const Read_result again = read_save_file(slot);
-    if (!again.bytes || *again.bytes != format_record(*record)) std::abort();
-    if (accepted(*again.bytes) != record) std::abort();
+    if (refusal_of(write_save_file(slot, format_record(*record)))) std::abort();
+    const auto again = read_save_file(slot);
+    const auto* again_bytes = std::get_if<std::string>(&again);
+    if (!again_bytes || *again_bytes != format_record(*record)) std::abort();
+    if (accepted(*again_bytes) != record) std::abort();
+    // The game's load reads the same record from the slot.
+    const auto loaded = read_save_record(slot);
+    if (refusal_of(loaded) || std::get<Save_record>(loaded) != *record) std::abort();
     return 0;
 }

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto parsed = parse_record(bytes);
-    if (const auto* refusal = std::get_if<Record_refusal>(&parsed)) {
+    if (const Refusal* refusal = refusal_of(parsed)) {
         if (refusal->reason.empty()) std::abort();
         return 0;
     }

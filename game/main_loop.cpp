@@ -1,0 +1,29 @@
+#include "game/main_loop.h"
+
+#include "game/input.h"
+#include "game/world.h"
+
+std::vector<SDL_Event> take_event_batch() {
+    SDL_PumpEvents();
+    std::vector<SDL_Event> batch;
+    constexpr int chunk = 64;
+    for (;;) {
+        const std::size_t had = batch.size();
+        batch.resize(had + chunk);
+        const int got = SDL_PeepEvents(batch.data() + had, chunk, SDL_GETEVENT, SDL_FIRSTEVENT,
+                                       SDL_LASTEVENT);
+        batch.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < chunk) break;
+    }
+    return batch;
+}
+
+void main_loop_iteration() {
+    draw_scene();
+    for (const SDL_Event& event : take_event_batch()) handle_event(event);
+    present();
+}
+
+void run_main_loop() {
+    while (running) main_loop_iteration();
+}
