@@ -6,10 +6,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install_deps.sh" test
+# nproc may count the host's cores rather than this machine's share; past
+# four jobs the display tests only crowd each other out.
+jobs=$(nproc)
+((jobs <= 4)) || jobs=4
 cmake -S "$root" -B "$root/build/test" -DVELKARI_WERROR=ON >/dev/null
-cmake --build "$root/build/test" -j"$(nproc)"
-(cd "$root/build/test" && ctest --output-on-failure -j"$(nproc)")
+cmake --build "$root/build/test" -j"$jobs"
+(cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
 cmake -S "$root" -B "$root/build/sanitize" -DVELKARI_WERROR=ON -DVELKARI_SANITIZE=ON >/dev/null
-cmake --build "$root/build/sanitize" -j"$(nproc)"
-(cd "$root/build/sanitize" && ctest --output-on-failure -j"$(nproc)")
+cmake --build "$root/build/sanitize" -j"$jobs"
+(cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
 if [[ -f "$root/tests/fuzz/run.sh" ]]; then bash "$root/tests/fuzz/run.sh"; fi
