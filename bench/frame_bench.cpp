@@ -10,6 +10,7 @@
 #include "board/map.h"
 #include "game/message.h"
 #include "game/world.h"
+#include "sprites/text.h"
 
 namespace {
 

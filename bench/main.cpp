@@ -9,7 +9,7 @@
 
 #include "bench/benches.h"
 #include "game/startup.h"
-#include "sprites/sdl_owned.h"
+#include "sprites/startup_error.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";

@@ -13,6 +13,7 @@
 #include "bench/benches.h"
 #include "board/map.h"
 #include "game/input.h"
+#include "game/main_loop.h"
 #include "game/world.h"
 #include "sprites/frame_timer.h"
 

@@ -15,10 +15,13 @@
 #include "bench/benches.h"
 #include "board/map.h"
 #include "game/input.h"
+#include "game/main_loop.h"
 #include "game/message.h"
 #include "game/startup.h"
 #include "game/world.h"
+#include "sprites/image.h"
 #include "sprites/sound.h"
+#include "sprites/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "game/main_loop.h"
 #include "game/startup.h"
-#include "sprites/sdl_owned.h"
+#include "sprites/startup_error.h"
 
 int main(int, char**) {
     // The traces are best effort: a reader of standard output that has gone

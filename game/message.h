@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sprites/sdl_owned.h"
+#include "sprites/sdl_handles.h"
 
 constexpr int MESSAGE_FONT_NOMINAL = 30;
 

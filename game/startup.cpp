@@ -16,7 +16,10 @@
 #include "game/message.h"
 #include "game/window_icon.h"
 #include "game/world.h"
-#include "sprites/sdl_owned.h"
+#include "sprites/image.h"
+#include "sprites/sdl_handles.h"
+#include "sprites/sound.h"
+#include "sprites/startup_error.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ struct World {
     std::unique_ptr<Manage_game> commands;
     Surface_ptr frame;
     std::unique_ptr<Message> message;
-    Chunk_ptr sound;
+    std::unique_ptr<Slide_sound> sound;
 };
 std::optional<World> world;
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "sprites/sdl_owned.h"
+#include "sprites/sdl_handles.h"
 
 // The 128 px icon's PNG bytes; the build compiles them in from data/icons.
 extern const unsigned char window_icon_png[];

@@ -7,10 +7,10 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-struct Mix_Chunk;
 class Map;
 class Manage_game;
 class Message;
+class Slide_sound;
 
 // Made once by start-up, in this order, and kept until the program ends.
 extern SDL_Window* window;  // these pointers observe; start-up owns what they point at
@@ -19,7 +19,7 @@ extern Map* game_map;
 extern Manage_game* game;
 extern SDL_Surface* frame_img;
 extern Message* msg;
-extern Mix_Chunk* slide_sound;
+extern Slide_sound* slide_sound;
 extern bool running;
 
 // Running counts, for tests and benchmarks to observe the shell from outside.

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include "board/constants.h"
 #include "game/world.h"
 #include "sprites/frame_timer.h"
+#include "sprites/image.h"
 #include "sprites/sound.h"
+#include "sprites/startup_error.h"
+#include "sprites/text.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ bool Piece::is_clicked(Pixel_pos mouse_pos) const {
 bool Piece::move(Pixel_pos moved_pos, double speed) {
     if (!is_inside_board(moved_pos)) return false;
     Frame_timer timer;
-    Mix_PlayChannel(-1, slide_sound, 0);
+    slide_sound->play();
     while (const auto next = slide_step(pos, moved_pos, speed)) {
         pos = *next;
         draw_slide_frame();
@@ -107,32 +109,4 @@ bool Piece::move(Pixel_pos moved_pos, double speed) {
     timer.wait_frame();
     pos = moved_pos;
     return true;
-}
-
-namespace {
-
-// The samples must outlive the chunk that plays them: keep them for the run.
-std::vector<std::int16_t>& slide_sound_buffer() {
-    static std::vector<std::int16_t> buffer;
-    return buffer;
-}
-
-}  // namespace
-
-Chunk_ptr create_slide_sound() {
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0)
-        throw Startup_error(std::string("audio output: no sound device could be opened: ") +
-                            Mix_GetError());
-    if (format != AUDIO_S16SYS || channels != 2)
-        throw Startup_error("audio output: not signed 16-bit stereo, cannot play the slide sound");
-    std::mt19937 cosmetic{std::random_device{}()};
-    auto& buffer = slide_sound_buffer();
-    buffer = slide_sound_samples(draw_slide_noise(cosmetic));
-    Chunk_ptr chunk{Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buffer.data()),
-                                      static_cast<Uint32>(buffer.size() * sizeof(std::int16_t)))};
-    if (!chunk) throw Startup_error(std::string("slide sound: ") + Mix_GetError());
-    return chunk;
 }

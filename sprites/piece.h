@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sprites/sdl_owned.h"
+#include "sprites/sdl_handles.h"
 #include "sprites/slide.h"
 
 class Piece {
@@ -27,6 +27,3 @@ public:
     bool is_clicked(Pixel_pos mouse_pos) const;
     bool move(Pixel_pos moved_pos, double speed = DEFAULT_SLIDE_SPEED);
 };
-
-// The slide click, synthesised once; needs the audio output open.
-Chunk_ptr create_slide_sound();

@@ -2,7 +2,8 @@
 
 #include "game/startup.h"
 #include "game/window_icon.h"
-#include "sprites/sdl_owned.h"
+#include "sprites/sound.h"
+#include "sprites/startup_error.h"
 #include "tests/game_fixture.h"
 
 TEST_F(GameTest, StartUpOpensTheSolvedBoard) {
@@ -101,4 +102,14 @@ TEST_F(GameTest, TileWhoseNumberCannotBeDrawnEndsStartUpInOneLine) {
     EXPECT_EQ(error.rfind("tile 7: cannot draw its number: ", 0), 0u) << error;
     EXPECT_GT(error.size(), std::string("tile 7: cannot draw its number: ").size()) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+TEST_F(GameTest, SlideSoundHandsItsOwnStereoSamplesToTheMixer) {
+    ASSERT_NE(slide_sound->chunk, nullptr);
+    // 2,205 frames of two 16-bit samples, played from the very samples made.
+    EXPECT_EQ(slide_sound->chunk->alen, 8820u);
+    EXPECT_EQ(static_cast<const void*>(slide_sound->chunk->abuf),
+              static_cast<const void*>(slide_sound->samples.data()));
+    const auto* played = reinterpret_cast<const std::int16_t*>(slide_sound->chunk->abuf);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(played[2 * i], played[2 * i + 1]) << "frame " << i;
 }

@@ -16,4 +16,4 @@ cmake --build "$root/build/test" -j"$jobs"
 cmake -S "$root" -B "$root/build/sanitize" -DVELKARI_WERROR=ON -DVELKARI_SANITIZE=ON >/dev/null
 cmake --build "$root/build/sanitize" -j"$jobs"
 (cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
-if [[ -f "$root/tests/fuzz/run.sh" ]]; then bash "$root/tests/fuzz/run.sh"; fi
+bash "$root/tests/fuzz/run.sh"

@@ -26,7 +26,7 @@
 #include "game/save_record.h"
 #include "game/startup.h"
 #include "game/world.h"
-#include "sprites/sdl_owned.h"
+#include "sprites/startup_error.h"
 #include "tests/scripted_dialogs.h"
 
 namespace {
