@@ -19,11 +19,18 @@ desktop=$prefix/share/applications/io.github.velkari.velkari.desktop
 mkdir -m 700 "$SCRATCH/runtime"
 start_display
 
+# The sanitizer build's settings, when the test runs in it, pass the clean
+# environment like a session's own variables.
+checks=()
+for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  if [[ -n ${!var:-} ]]; then checks+=("$var=${!var}"); fi
+done
+
 # start_launcher VAR=value...: the launcher with only a session's variables
 # and those given, from /.
 start_launcher() {
   (cd / && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
-    XDG_RUNTIME_DIR="$SCRATCH/runtime" SDL_AUDIODRIVER=dummy "$@" \
+    XDG_RUNTIME_DIR="$SCRATCH/runtime" SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" \
     "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
   GAME_PID=$!
 }
@@ -115,7 +122,7 @@ expect_start_failure() {
   local name=$1 pattern=$2 status=0
   shift 2
   (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-    SDL_AUDIODRIVER=dummy "$@" timeout -k 2 20 "$launcher" >"$SCRATCH/stdout.txt" \
+    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" timeout -k 2 20 "$launcher" >"$SCRATCH/stdout.txt" \
     2>"$SCRATCH/stderr.txt") || status=$?
   note "$name: status $status, stderr: $(cat "$SCRATCH/stderr.txt")"
   ((status == 1)) || fail "$name: status $status, not 1"
