@@ -68,7 +68,10 @@ bool is_invisible_fallback(const char* driver) {
 
 Init_report init_library() {
     Init_report report;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    // The timer comes up after video: its thread would make every stdio call
+    // take a lock, and Xlib reads the compose table of the input method one
+    // character at a time while video comes up, several milliseconds of it.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
         report.video = SDL_GetError();
     else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
         report.video = "no display found (neither X11 nor Wayland answers)";
