@@ -8,10 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 open_solved_game
 
-# A left press on the footer outside every command area writes only its
-# trace: once that line is out, everything pressed before it has been handled.
-MARKER=(180 447)
-
 # check_shuffle NAME FIRST COUNT: standard output from line FIRST on holds
 # COUNT shuffle steps and then the marker's trace, and the screen shows the
 # board that these steps make.
@@ -28,15 +24,6 @@ check_shuffle() {
   fi
   replay_walk "${lines[@]:0:count}" || fail "$name: the steps are not a walk of slides"
   wait_board "$name" "$reference" "${BOARD[@]}"
-}
-
-# box_closes_on TITLE KEY...: the visible box TITLE goes away on these keys.
-box_closes_on() {
-  local title=$1
-  shift
-  wait_window "$title"
-  key_to "$FOUND_WIN" "$@"
-  wait_for "the box $title to close" has_no_visible_window "$title"
 }
 
 note "the Left arrow on the solved board brings the completion box; Return closes it"

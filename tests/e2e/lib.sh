@@ -158,6 +158,25 @@ click() {
   xdo mousemove --window "$GAME_WIN" "$1" "$2" click "${3:-1}"
 }
 
+# box_closes_on TITLE KEY...: the visible box TITLE goes away on these keys.
+box_closes_on() {
+  local title=$1
+  shift
+  wait_window "$title"
+  key_to "$FOUND_WIN" "$@"
+  wait_for "the box $title to close" has_no_visible_window "$title"
+}
+
+# A left press on the footer outside every command area writes only its
+# trace: once that line is out, everything pressed before it has been handled.
+MARKER=(180 447)
+handled_so_far() {
+  local before
+  before=$(stdout_lines)
+  click "${MARKER[@]}"
+  wait_for "the marker's click trace" stdout_has_lines $((before + 1))
+}
+
 # --- Standard output -------------------------------------------------------
 
 stdout_lines() { wc -l <"$SCRATCH/stdout.txt"; }

@@ -8,16 +8,6 @@ e2e_init "$@"
 open_solved_game
 save_file=$SCRATCH/puzzle.data
 
-# A left press on the footer outside every command area writes only its
-# trace: once that line is out, everything pressed before it has been handled.
-MARKER=(180 447)
-handled_so_far() {
-  local before
-  before=$(stdout_lines)
-  click "${MARKER[@]}"
-  wait_for "the marker's click trace" stdout_has_lines $((before + 1))
-}
-
 # save_file_reads LINE: the file is exactly LINE and its line break, and no
 # temporary file is left beside it.
 save_file_reads() {

@@ -34,23 +34,6 @@ find_game_window
 wait_for "the solved board" shot_solved
 reference=$SHOT
 
-# A left press on the footer outside every command area writes only its
-# trace: once that line is out, everything pressed before it has been handled.
-handled_so_far() {
-  local before
-  before=$(stdout_lines)
-  click 180 447
-  wait_for "the marker's click trace" stdout_has_lines $((before + 1))
-}
-
-box_closes_on() {
-  local title=$1
-  shift
-  wait_window "$title"
-  key_to "$FOUND_WIN" "$@"
-  wait_for "the box $title to close" has_no_visible_window "$title"
-}
-
 # A slide by each arrow, a save, a load that undoes a slide, and a last
 # slide that solves the board and brings the completion box.
 after_right=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15)
