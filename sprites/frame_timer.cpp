@@ -28,5 +28,6 @@ void Frame_timer::wait_frame() {
         const double left = static_cast<double>(deadline - now) / static_cast<double>(freq);
         if (left > SPIN_SECONDS) SDL_Delay(static_cast<Uint32>((left - SPIN_SECONDS) * 1000));
     }
-    last_ = SDL_GetPerformanceCounter();
 }
+
+void Frame_timer::frame_shown() { last_ = SDL_GetPerformanceCounter(); }

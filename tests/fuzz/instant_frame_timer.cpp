@@ -9,3 +9,5 @@ void Frame_timer::wait_frame() {
     started_ = true;
     last_ = 0;
 }
+
+void Frame_timer::frame_shown() {}
