@@ -18,7 +18,7 @@ test_packages=(
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
-bench_packages=(libbenchmark-dev xvfb)
+bench_packages=(libbenchmark-dev libxtst-dev xvfb)
 
 packages=("${game_packages[@]}")
 case "${1:-game}" in
