@@ -75,8 +75,8 @@ Or_refusal<Save_record> parse_record(std::string_view bytes) {
     }
     if (count < RECORD_FIELDS)
         return Refusal{"record has " + std::to_string(count) +
-                              (count == 1 ? " field" : " fields") + ", needs " +
-                              std::to_string(RECORD_FIELDS)};
+                       (count == 1 ? " field" : " fields") + ", needs " +
+                       std::to_string(RECORD_FIELDS)};
 
     std::array<long long, RECORD_FIELDS> numbers{};
     for (std::size_t i = 0; i < RECORD_FIELDS; ++i) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 
 #include "board/random.h"
 #include "game/startup.h"
@@ -146,8 +146,14 @@ Output_capture::~Output_capture() {
 
 std::string Output_capture::text() const {
     flush_all();
-    std::ifstream in(path_);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return file_text(path_);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -67,5 +67,9 @@ private:
     int saved_ = -1;
 };
 
+// A file's whole content, and a file made to hold exactly these bytes.
+std::string file_text(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
 // Starts the game in a scratch directory; images named in `missing` are not copied.
 std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing = {});

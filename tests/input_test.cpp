@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "game/save_file.h"
 #include "tests/game_fixture.h"
@@ -30,9 +29,7 @@ class KeyTest : public GameTest, public testing::WithParamInterface<Key_case> {}
 // Each key pressed once on the start-up board, with a game saved beside it.
 TEST_P(KeyTest, DoesWhatItsLetterOrArrowSays) {
     const Key_case& c = GetParam();
-    {
-        std::ofstream(DATA_FILE) << saved_line;
-    }
+    write_file(DATA_FILE, saved_line);
     const Output_capture out;
     push_key(c.key);
     run_batch();
@@ -46,9 +43,7 @@ TEST_P(KeyTest, DoesWhatItsLetterOrArrowSays) {
     std::string titles;
     for (const Shown_box& box : dialog_script().shown) titles += box.title;
     EXPECT_EQ(titles, c.box);
-    std::ifstream file(DATA_FILE);
-    const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(line, c.saved ? "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n" : saved_line);
+    EXPECT_EQ(file_text(DATA_FILE), c.saved ? "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n" : saved_line);
     expect_every_sprite_at_its_cell();
 }
 
@@ -184,7 +179,7 @@ TEST_F(GameTest, FooterButtonsAnswerExactlyWithinTheirEdges) {
     const std::string start_up_line = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0\n";
     // Which commands one press ran, told by what the player would see of each.
     const auto commands_run_by_press = [&](int x, int y) {
-        std::ofstream(DATA_FILE) << saved_line;
+        write_file(DATA_FILE, saved_line);
         game_map->values = COMPLETE;
         game_map->set_piece();
         msg->set_string("0");
@@ -192,9 +187,7 @@ TEST_F(GameTest, FooterButtonsAnswerExactlyWithinTheirEdges) {
         push_button(x, y);
         run_batch();
         const std::string trace = out.text();
-        std::ifstream file(DATA_FILE);
-        const std::string line((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
+        const std::string line = file_text(DATA_FILE);
         std::string ran;
         if (std::count(trace.begin(), trace.end(), '\n') > 1) ran += "start";  // its shuffle trace
         if (line == start_up_line) ran += "save";
