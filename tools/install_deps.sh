@@ -13,6 +13,8 @@ game_packages=(
 test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
   clang libclang-rt-14-dev
+  # llvm-symbolizer: the fuzzers' leak suppressions match function names.
+  llvm
   x11-utils desktop-file-utils appstream man-db dpkg-dev file
   valgrind
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
