@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "game/dialogs.h"
 #include "game/main_loop.h"
 #include "game/startup.h"
 #include "sprites/startup_error.h"
@@ -16,6 +17,9 @@ int main(int, char**) {
         shut_down();
         return 1;
     }
+    // The boxes load behind the first frame, not before it.
+    main_loop_iteration();
+    prepare_dialogs();
     run_main_loop();
     shut_down();
     return 0;

@@ -38,4 +38,6 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     return answer;
 }
 
+void prepare_dialogs() {}
+
 void ensure_dialog_owner() { ++dialog_script().owner_checks; }
