@@ -75,6 +75,7 @@ void x11_rows() {
     constexpr int ROUNDS = 5;
     const double own = best_of(ROUNDS, [] {
         Map map;
+        map.compose_tiles_on_black(screen);
         const Surface_ptr frame = load_image("frame.png");
         Message message({70, 445});
         message.set_string("0");
@@ -92,7 +93,10 @@ void x11_rows() {
     });
     const double numbers = best_of(ROUNDS, [] {
         Piece piece(PIECE_IMAGE, {0, 0});
-        for (int k = 1; k <= TILE_COUNT; ++k) piece.create(k);
+        for (int k = 1; k <= TILE_COUNT; ++k) {
+            piece.create(k);
+            piece.compose_on_black(screen);
+        }
     });
     print_row({"  ↳ fifteen loads of the tile image, one per tile", format_ms(loads),
                format_ms(loads / TILE_COUNT) + " (one load)", "—", "report",

@@ -32,6 +32,10 @@ void Map::show() const {
     for (const Piece& piece : pieces) piece.show();
 }
 
+void Map::compose_tiles_on_black(const SDL_Surface* target) {
+    for (Piece& piece : pieces) piece.compose_on_black(target);
+}
+
 bool Map::is_movable(int direction) const { return ::is_movable(values, direction); }
 
 void Map::set_piece() {

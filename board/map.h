@@ -25,6 +25,8 @@ public:
 
     Cell_pos get_pos(int idx) const;
     void show() const;
+    // Readies every tile to be copied onto target, the window's surface.
+    void compose_tiles_on_black(const SDL_Surface* target);
     bool is_movable(int direction) const;
     void set_piece();
     void shuffle();

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,9 +43,27 @@ std::optional<World> world;
 // reports this, the real cause, rather than its own symptom.
 struct Init_report {
     std::string video;
-    std::string text;
     std::string audio;
 };
+
+// What start-up makes without a window: fonts, pictures and the tiles'
+// numbers. It is half the start, so it runs on a second thread while the
+// window system comes up and the window opens.
+struct Board_parts {
+    std::unique_ptr<Map> map;
+    Surface_ptr frame;
+    std::unique_ptr<Message> message;
+};
+
+Board_parts make_board_parts() {
+    if (TTF_Init() != 0) throw Startup_error(std::string("text renderer: cannot start: ") + TTF_GetError());
+    Board_parts parts;
+    parts.map = std::make_unique<Map>();
+    parts.frame = load_image(FRAME_IMAGE);
+    parts.message = std::make_unique<Message>(MESSAGE_CENTRE);
+    parts.message->set_string("0");
+    return parts;
+}
 
 // ALSA writes its own lines to stderr while SDL probes for a sound card; the
 // failure is reported once, as ours. libasound is loaded only if SDL uses it.
@@ -75,7 +94,6 @@ Init_report init_library() {
         report.video = SDL_GetError();
     else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
         report.video = "no display found (neither X11 nor Wayland answers)";
-    if (TTF_Init() != 0) report.text = TTF_GetError();
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
     silence_alsa_complaints();
@@ -103,27 +121,30 @@ Window_ptr open_window(const Init_report& report) {
 }  // namespace
 
 void start_up() {
+    // Its failures count only once the window is there: a game without a
+    // display says so first. Until then, leaving start-up waits for it.
+    std::future<Board_parts> board = std::async(std::launch::async, make_board_parts);
     const Init_report report = init_library();
     world.emplace();
     world->window = open_window(report);
     window = world->window.get();
     screen = SDL_GetWindowSurface(window);
     if (!screen) throw Startup_error(std::string("window: no drawing surface: ") + SDL_GetError());
-    if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
     SDL_SetWindowTitle(window, CAPTION);
     set_window_icon(window);
     // The game takes keys, never text: with text input on, an input method in
     // a composing mode would take the letter commands for its own.
     SDL_StopTextInput();
-    world->map = std::make_unique<Map>();
+    Board_parts parts = board.get();
+    world->map = std::move(parts.map);
+    world->map->compose_tiles_on_black(screen);
     game_map = world->map.get();
     world->commands = std::make_unique<Manage_game>();
     game = world->commands.get();
-    world->frame = load_image(FRAME_IMAGE);
+    world->frame = std::move(parts.frame);
     frame_img = world->frame.get();
-    world->message = std::make_unique<Message>(MESSAGE_CENTRE);
+    world->message = std::move(parts.message);
     msg = world->message.get();
-    msg->set_string("0");
     if (!report.audio.empty())
         throw Startup_error("audio output: no sound device could be opened: " + report.audio);
     world->sound = create_slide_sound();

@@ -20,22 +20,6 @@ SDL_Rect pixel_rect(Pixel_pos pos) {
     return {static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)), 0, 0};
 }
 
-// The tile blended once onto the board's black, by the same blit that draws
-// it in a frame, so a copy of its bytes gives the very same frame.
-Surface_ptr compose_on_black(SDL_Surface* img) {
-    // A larger picture reaches into its neighbours' cells, where the board
-    // is not black: such a tile is always blended.
-    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return nullptr;
-    Surface_ptr composed{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h,
-                                                         screen->format->BitsPerPixel,
-                                                         screen->format->format)};
-    if (!composed) return nullptr;
-    SDL_FillRect(composed.get(), nullptr, SDL_MapRGB(composed->format, 0, 0, 0));
-    SDL_BlitSurface(img, nullptr, composed.get(), nullptr);
-    SDL_SetSurfaceBlendMode(composed.get(), SDL_BLENDMODE_NONE);
-    return composed;
-}
-
 }  // namespace
 
 Piece::Piece(const std::string& back_img, Pixel_pos pos)
@@ -54,7 +38,22 @@ void Piece::create(int number) {
     SDL_GetSurfaceBlendMode(img.get(), &mode);
     SDL_SetSurfaceBlendMode(copy.get(), mode);
     img = std::move(copy);
-    on_black = compose_on_black(img.get());
+}
+
+void Piece::compose_on_black(const SDL_Surface* target) {
+    on_black.reset();
+    // A larger picture reaches into its neighbours' cells, where the board
+    // is not black: such a tile is always blended.
+    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return;
+    Surface_ptr composed{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, target->format->BitsPerPixel,
+                                                         target->format->format)};
+    if (!composed) return;
+    // The same blit that draws the tile in a frame, so a copy of these bytes
+    // gives the very same frame.
+    SDL_FillRect(composed.get(), nullptr, SDL_MapRGB(composed->format, 0, 0, 0));
+    SDL_BlitSurface(img.get(), nullptr, composed.get(), nullptr);
+    SDL_SetSurfaceBlendMode(composed.get(), SDL_BLENDMODE_NONE);
+    on_black = std::move(composed);
 }
 
 void Piece::show() const {

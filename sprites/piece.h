@@ -11,13 +11,15 @@ public:
     Pixel_pos pos;
     Surface_ptr img;
     Font_ptr font;
-    // img as it shows on the black of a cleared board, opaque; none where
-    // img does not fit its cell.
+    // img as it shows on the black of a cleared board, opaque, in the
+    // window's format; none where img does not fit its cell.
     Surface_ptr on_black;
 
     Piece(const std::string& back_img, Pixel_pos pos);
 
     void create(int number);
+    // Makes on_black in the format of target, the surface it will be copied to.
+    void compose_on_black(const SDL_Surface* target);
     void show() const;
     // Draws the tile where nothing but the board's black lies under it: a
     // plain copy of on_black, the same pixels as show() there.
