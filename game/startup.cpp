@@ -1,7 +1,6 @@
 #include "game/startup.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <dlfcn.h>
@@ -18,6 +17,7 @@
 #include "game/window_icon.h"
 #include "game/world.h"
 #include "sprites/image.h"
+#include "sprites/mixer.h"
 #include "sprites/sdl_handles.h"
 #include "sprites/sound.h"
 #include "sprites/startup_error.h"
@@ -62,6 +62,8 @@ Board_parts make_board_parts() {
     parts.frame = load_image(FRAME_IMAGE);
     parts.message = std::make_unique<Message>(MESSAGE_CENTRE);
     parts.message->set_string("0");
+    // Its answer is kept for the audio output, which opens on the main thread.
+    open_mixer();
     return parts;
 }
 
@@ -97,14 +99,19 @@ Init_report init_library() {
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
     silence_alsa_complaints();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        report.audio = SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) report.audio = SDL_GetError();
+    return report;
+}
+
+// Once SDL_mixer is open. Empty on success, else why there is no output.
+std::string open_audio_device() {
+    const Mixer* mix = mixer();
     // Only the rate may follow the device: the click is handed over as
     // signed 16-bit stereo, so SDL converts anything else for us.
-    else if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                                 AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
-        report.audio = Mix_GetError();
-    return report;
+    if (mix->open_audio_device(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
+                               AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
+        return Mix_GetError();
+    return "";
 }
 
 Window_ptr open_window(const Init_report& report) {
@@ -124,7 +131,7 @@ void start_up() {
     // Its failures count only once the window is there: a game without a
     // display says so first. Until then, leaving start-up waits for it.
     std::future<Board_parts> board = std::async(std::launch::async, make_board_parts);
-    const Init_report report = init_library();
+    Init_report report = init_library();
     world.emplace();
     world->window = open_window(report);
     window = world->window.get();
@@ -145,6 +152,9 @@ void start_up() {
     frame_img = world->frame.get();
     world->message = std::move(parts.message);
     msg = world->message.get();
+    if (report.audio.empty() && !open_mixer().empty())
+        throw Startup_error("audio output: cannot load SDL_mixer: " + open_mixer());
+    if (report.audio.empty()) report.audio = open_audio_device();
     if (!report.audio.empty())
         throw Startup_error("audio output: no sound device could be opened: " + report.audio);
     world->sound = create_slide_sound();
@@ -153,7 +163,8 @@ void start_up() {
 }
 
 void shut_down() {
-    Mix_HaltChannel(-1);
+    const Mixer* mix = mixer();
+    if (mix != nullptr) mix->halt_channel(-1);
     world.reset();
     game_map = nullptr;
     game = nullptr;
@@ -162,7 +173,7 @@ void shut_down() {
     slide_sound = nullptr;
     window = nullptr;
     screen = nullptr;
-    Mix_CloseAudio();
+    if (mix != nullptr) mix->close_audio();
     TTF_Quit();
     SDL_Quit();
 }

@@ -2,7 +2,6 @@
 // Owning handles for the library's resources: each frees itself once.
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <memory>
@@ -16,11 +15,7 @@ struct Surface_free {
 struct Font_free {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
-struct Chunk_free {
-    void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
-};
 
 using Window_ptr = std::unique_ptr<SDL_Window, Window_free>;
 using Surface_ptr = std::unique_ptr<SDL_Surface, Surface_free>;
 using Font_ptr = std::unique_ptr<TTF_Font, Font_free>;
-using Chunk_ptr = std::unique_ptr<Mix_Chunk, Chunk_free>;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <SDL_mixer.h>
 
 #include "tests/game_fixture.h"
 

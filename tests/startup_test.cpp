@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <SDL_mixer.h>
 
 #include "game/startup.h"
 #include "game/window_icon.h"
