@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <optional>
@@ -56,14 +57,14 @@ struct Board_parts {
 };
 
 Board_parts make_board_parts() {
+    // First, so that the audio output can open while the tiles are made.
+    open_mixer();
     if (TTF_Init() != 0) throw Startup_error(std::string("text renderer: cannot start: ") + TTF_GetError());
     Board_parts parts;
     parts.map = std::make_unique<Map>();
     parts.frame = load_image(FRAME_IMAGE);
     parts.message = std::make_unique<Message>(MESSAGE_CENTRE);
     parts.message->set_string("0");
-    // Its answer is kept for the audio output, which opens on the main thread.
-    open_mixer();
     return parts;
 }
 
@@ -103,16 +104,42 @@ Init_report init_library() {
     return report;
 }
 
-// Once SDL_mixer is open. Empty on success, else why there is no output.
-std::string open_audio_device() {
-    const Mixer* mix = mixer();
+// Empty on success, else the start-up error to report.
+std::string open_audio_output(const Init_report& report) {
+    const std::string no_device = "audio output: no sound device could be opened: ";
+    if (!report.audio.empty()) return no_device + report.audio;
+    if (!open_mixer().empty()) return "audio output: cannot load SDL_mixer: " + open_mixer();
     // Only the rate may follow the device: the click is handed over as
     // signed 16-bit stereo, so SDL converts anything else for us.
-    if (mix->open_audio_device(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                               AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
-        return Mix_GetError();
+    if (mixer()->open_audio_device(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
+                                   AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
+        return no_device + Mix_GetError();
     return "";
 }
+
+// Xlib's input method reads the locale's compose table while SDL's video
+// comes up: half a megabyte, one character at a time, and slower still with
+// start-up's second thread running. The table serves text input, which the
+// game never turns on (it reads keys by their codes), so it is left empty
+// for that time. The player's own setting is back before the first frame.
+class Empty_compose_table {
+public:
+    // While only one thread runs: the environment is no place for races.
+    Empty_compose_table() {
+        if (const char* own = std::getenv(VARIABLE)) saved = own;
+        setenv(VARIABLE, "/dev/null", 1);
+    }
+    ~Empty_compose_table() {
+        if (saved) setenv(VARIABLE, saved->c_str(), 1);
+        else unsetenv(VARIABLE);
+    }
+    Empty_compose_table(const Empty_compose_table&) = delete;
+    Empty_compose_table& operator=(const Empty_compose_table&) = delete;
+
+private:
+    static constexpr const char* VARIABLE = "XCOMPOSEFILE";
+    std::optional<std::string> saved;
+};
 
 Window_ptr open_window(const Init_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
@@ -128,10 +155,11 @@ Window_ptr open_window(const Init_report& report) {
 }  // namespace
 
 void start_up() {
+    const Empty_compose_table quick_video_start;  // outlives the board's thread
     // Its failures count only once the window is there: a game without a
     // display says so first. Until then, leaving start-up waits for it.
     std::future<Board_parts> board = std::async(std::launch::async, make_board_parts);
-    Init_report report = init_library();
+    const Init_report report = init_library();
     world.emplace();
     world->window = open_window(report);
     window = world->window.get();
@@ -142,6 +170,9 @@ void start_up() {
     // The game takes keys, never text: with text input on, an input method in
     // a composing mode would take the letter commands for its own.
     SDL_StopTextInput();
+    // The audio output opens while the tiles are still being made; its
+    // failure is told after theirs.
+    const std::string audio_failure = open_audio_output(report);
     Board_parts parts = board.get();
     world->map = std::move(parts.map);
     world->map->compose_tiles_on_black(screen);
@@ -152,11 +183,7 @@ void start_up() {
     frame_img = world->frame.get();
     world->message = std::move(parts.message);
     msg = world->message.get();
-    if (report.audio.empty() && !open_mixer().empty())
-        throw Startup_error("audio output: cannot load SDL_mixer: " + open_mixer());
-    if (report.audio.empty()) report.audio = open_audio_device();
-    if (!report.audio.empty())
-        throw Startup_error("audio output: no sound device could be opened: " + report.audio);
+    if (!audio_failure.empty()) throw Startup_error(audio_failure);
     world->sound = create_slide_sound();
     slide_sound = world->sound.get();
     running = true;
