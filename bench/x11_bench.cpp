@@ -75,7 +75,7 @@ void x11_rows() {
     constexpr int ROUNDS = 5;
     const double own = best_of(ROUNDS, [] {
         Map map;
-        map.compose_tiles_on_black(screen);
+        map.compose_tiles_on_black(screen->format->format);
         const Surface_ptr frame = load_image("frame.png");
         Message message({70, 445});
         message.set_string("0");
@@ -95,7 +95,7 @@ void x11_rows() {
         Piece piece(PIECE_IMAGE, {0, 0});
         for (int k = 1; k <= TILE_COUNT; ++k) {
             piece.create(k);
-            piece.compose_on_black(screen);
+            piece.compose_on_black(screen->format->format);
         }
     });
     print_row({"  ↳ fifteen loads of the tile image, one per tile", format_ms(loads),

@@ -32,8 +32,8 @@ void Map::show() const {
     for (const Piece& piece : pieces) piece.show();
 }
 
-void Map::compose_tiles_on_black(const SDL_Surface* target) {
-    for (Piece& piece : pieces) piece.compose_on_black(target);
+void Map::compose_tiles_on_black(Uint32 format) {
+    for (Piece& piece : pieces) piece.compose_on_black(format);
 }
 
 bool Map::is_movable(int direction) const { return ::is_movable(values, direction); }

@@ -25,8 +25,8 @@ public:
 
     Cell_pos get_pos(int idx) const;
     void show() const;
-    // Readies every tile to be copied onto target, the window's surface.
-    void compose_tiles_on_black(const SDL_Surface* target);
+    // Readies every tile to be copied onto a surface of this pixel format.
+    void compose_tiles_on_black(Uint32 format);
     bool is_movable(int direction) const;
     void set_piece();
     void shuffle();

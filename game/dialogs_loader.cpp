@@ -3,6 +3,7 @@
 // once the first frame is up, or at the latest when the first box opens.
 
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,10 @@ std::string module_path() {
 }
 
 Loaded_module load_module() {
+    // The boxes find their faces through fontconfig, which the game's own
+    // face rarely needs: its start, reading every configuration file and
+    // font cache, is done here rather than when the first box opens.
+    FcInit();
     const std::string path = module_path();
     // Never unloaded: GTK cannot be taken down once it is up.
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);

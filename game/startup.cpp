@@ -27,6 +27,10 @@ namespace {
 
 constexpr const char* CAPTION = "Velkari";
 constexpr int AUDIO_CHUNK_SIZE = 1024;
+// The window surface's layout on an X11 24-bit TrueColor visual, and on SDL's
+// dummy driver: the tiles are composed for it before the window exists, and
+// again only if the window turns out otherwise.
+constexpr Uint32 USUAL_WINDOW_FORMAT = SDL_PIXELFORMAT_RGB888;
 
 // Owns everything start-up makes; the process-wide pointers only observe.
 // The window comes first, so that it goes last.
@@ -48,8 +52,7 @@ struct Init_report {
 };
 
 // What start-up makes without a window: fonts, pictures and the tiles'
-// numbers. It is half the start, so it runs on a second thread while the
-// window system comes up and the window opens.
+// numbers, a third of the start.
 struct Board_parts {
     std::unique_ptr<Map> map;
     Surface_ptr frame;
@@ -57,11 +60,10 @@ struct Board_parts {
 };
 
 Board_parts make_board_parts() {
-    // First, so that the audio output can open while the tiles are made.
-    open_mixer();
     if (TTF_Init() != 0) throw Startup_error(std::string("text renderer: cannot start: ") + TTF_GetError());
     Board_parts parts;
     parts.map = std::make_unique<Map>();
+    parts.map->compose_tiles_on_black(USUAL_WINDOW_FORMAT);
     parts.frame = load_image(FRAME_IMAGE);
     parts.message = std::make_unique<Message>(MESSAGE_CENTRE);
     parts.message->set_string("0");
@@ -155,9 +157,13 @@ Window_ptr open_window(const Init_report& report) {
 }  // namespace
 
 void start_up() {
-    const Empty_compose_table quick_video_start;  // outlives the board's thread
-    // Its failures count only once the window is there: a game without a
-    // display says so first. Until then, leaving start-up waits for it.
+    const Empty_compose_table quick_video_start;  // outlives the threads below
+    // Two threads make what needs no window while the window system comes up
+    // and the window opens: one opens SDL_mixer with its many libraries, the
+    // other makes the board. Their failures count only once the window is
+    // there (a game without a display says so first); until then, leaving
+    // start-up waits for them.
+    std::future<void> mixer_loading = std::async(std::launch::async, [] { open_mixer(); });
     std::future<Board_parts> board = std::async(std::launch::async, make_board_parts);
     const Init_report report = init_library();
     world.emplace();
@@ -175,7 +181,7 @@ void start_up() {
     const std::string audio_failure = open_audio_output(report);
     Board_parts parts = board.get();
     world->map = std::move(parts.map);
-    world->map->compose_tiles_on_black(screen);
+    world->map->compose_tiles_on_black(screen->format->format);
     game_map = world->map.get();
     world->commands = std::make_unique<Manage_game>();
     game = world->commands.get();

@@ -40,13 +40,14 @@ void Piece::create(int number) {
     img = std::move(copy);
 }
 
-void Piece::compose_on_black(const SDL_Surface* target) {
+void Piece::compose_on_black(Uint32 format) {
+    if (on_black && on_black->format->format == format) return;
     on_black.reset();
     // A larger picture reaches into its neighbours' cells, where the board
     // is not black: such a tile is always blended.
     if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return;
-    Surface_ptr composed{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, target->format->BitsPerPixel,
-                                                         target->format->format)};
+    Surface_ptr composed{
+        SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, SDL_BITSPERPIXEL(format), format)};
     if (!composed) return;
     // The same blit that draws the tile in a frame, so a copy of these bytes
     // gives the very same frame.

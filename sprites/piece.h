@@ -18,8 +18,9 @@ public:
     Piece(const std::string& back_img, Pixel_pos pos);
 
     void create(int number);
-    // Makes on_black in the format of target, the surface it will be copied to.
-    void compose_on_black(const SDL_Surface* target);
+    // Makes on_black in the pixel format of the surface it will be copied
+    // to, unless it is in that format already.
+    void compose_on_black(Uint32 format);
     void show() const;
     // Draws the tile where nothing but the board's black lies under it: a
     // plain copy of on_black, the same pixels as show() there.
