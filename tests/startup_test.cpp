@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "game/startup.h"
 #include "game/window_icon.h"
 #include "sprites/sound.h"
@@ -66,30 +71,93 @@ TEST_F(GameTest, WindowCarriesTheGameIconAndTakesKeysNotText) {
     EXPECT_GT(tile & 0xFFu, (tile >> 16) & 0xFFu) << std::hex << tile;
 }
 
-class StartUpFailure : public testing::TestWithParam<const char*> {};
+namespace {
 
-TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFileAndItsFolder) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+struct Start_outcome {
+    std::string error;  // empty when the game started
+    std::filesystem::path dir;
+};
+
+// One start-up and its shut-down in a folder without the images `missing`.
+Start_outcome start_up_without(const std::vector<std::string>& missing, const char* video = "dummy",
+                               const char* audio = "dummy") {
+    setenv("SDL_VIDEODRIVER", video, 1);
+    setenv("SDL_AUDIODRIVER", audio, 1);
     const auto home = std::filesystem::current_path();
-    const auto dir = std::filesystem::canonical(make_scratch_dir({GetParam()}));
-    std::filesystem::current_path(dir);
-    std::string error;
+    Start_outcome outcome{"", std::filesystem::canonical(make_scratch_dir(missing))};
+    std::filesystem::current_path(outcome.dir);
     try {
         start_up();
     } catch (const Startup_error& e) {
-        error = e.what();
+        outcome.error = e.what();
     }
     shut_down();
     std::filesystem::current_path(home);
-    std::filesystem::remove_all(dir);
-    EXPECT_NE(error.find(GetParam()), std::string::npos) << error;
+    std::filesystem::remove_all(outcome.dir);
+    return outcome;
+}
+
+}  // namespace
+
+class StartUpFailure : public testing::TestWithParam<const char*> {};
+
+TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFileAndItsFolder) {
+    const Start_outcome outcome = start_up_without({GetParam()});
+    EXPECT_NE(outcome.error.find(GetParam()), std::string::npos) << outcome.error;
     // Started from a launcher, the player cannot guess where the game looked.
-    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
-    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_NE(outcome.error.find(outcome.dir.string()), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, StartUpFailure, testing::Values("piece200.png", "frame.png"));
+
+// The board and the sound library are made beside the window's start, yet of
+// two failures the one of the earlier step is told, as in a start one step at
+// a time: no display before a missing picture, a missing picture before no sound.
+struct Two_failures {
+    const char* name;
+    const char* video;
+    const char* audio;
+    std::vector<std::string> missing;
+    const char* told;  // how the one line begins
+};
+
+void PrintTo(const Two_failures& pair, std::ostream* out) { *out << pair.name; }
+
+class StartUpOrder : public testing::TestWithParam<Two_failures> {};
+
+TEST_P(StartUpOrder, TheEarlierStepsFailureIsTheOneTold) {
+    const Start_outcome outcome = start_up_without(GetParam().missing, GetParam().video, GetParam().audio);
+    EXPECT_EQ(outcome.error.rfind(GetParam().told, 0), 0u) << outcome.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, StartUpOrder,
+    testing::Values(Two_failures{"NoVideoAndNoTileImage", "no-such-driver", "dummy", {"piece200.png"},
+                                 "window: cannot start video: "},
+                    Two_failures{"NoVideoAndNoSound", "no-such-driver", "no-such-driver", {},
+                                 "window: cannot start video: "},
+                    Two_failures{"NoSoundAndNoFooterImage", "dummy", "no-such-driver", {"frame.png"},
+                                 "frame.png in "},
+                    Two_failures{"NoSoundAlone", "dummy", "no-such-driver", {},
+                                 "audio output: no sound device could be opened: "}),
+    [](const testing::TestParamInfo<Two_failures>& info) { return std::string(info.param.name); });
+
+// While video comes up the game leaves Xlib's compose table empty; the
+// player's own setting, or its absence, is back whether start-up ends well or not.
+TEST(StartUpEnvironment, PlayersComposeSettingIsBackAfterStartUp) {
+    const std::vector<std::string> none, no_tile{"piece200.png"};
+    for (const auto* missing : {&none, &no_tile}) {
+        unsetenv("XCOMPOSEFILE");
+        start_up_without(*missing);
+        EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
+        setenv("XCOMPOSEFILE", "/home/player/.XCompose", 1);
+        start_up_without(*missing);
+        const char* kept = std::getenv("XCOMPOSEFILE");
+        EXPECT_STREQ(kept ? kept : "(unset)", "/home/player/.XCompose");
+    }
+    unsetenv("XCOMPOSEFILE");
+}
 
 TEST_F(GameTest, TileWhoseNumberCannotBeDrawnEndsStartUpInOneLine) {
     Piece& tile = game_map->pieces[6];

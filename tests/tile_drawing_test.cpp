@@ -84,6 +84,22 @@ TEST_F(GameTest, TilesDrawnFromTheirComposedCopiesLookExactlyAsBlended) {
     expect_frames_identical();
 }
 
+// The tiles are composed before the window exists, for the format a window
+// surface usually has; a window of another format has them composed afresh.
+TEST_F(GameTest, TilesComposedForAnotherFormatAreComposedAgainForTheWindows) {
+    Piece& tile = game_map->pieces[0];
+    const SDL_Surface* for_window = tile.on_black.get();
+    tile.compose_on_black(screen->format->format);
+    EXPECT_EQ(tile.on_black.get(), for_window);  // already right: kept as it is
+
+    tile.compose_on_black(SDL_PIXELFORMAT_RGB565);
+    ASSERT_TRUE(tile.on_black);
+    EXPECT_EQ(tile.on_black->format->format, SDL_PIXELFORMAT_RGB565);
+    expect_frames_identical();  // never copied in the wrong format: the blend stands in
+    game_map->compose_tiles_on_black(screen->format->format);
+    EXPECT_EQ(tile.on_black->format->format, screen->format->format);
+}
+
 // A tile picture of 120 × 120 with a see-through rim and a half-transparent
 // band: each tile reaches 20 pixels into its neighbours' cells.
 class OversizedTileTest : public GameTest {
