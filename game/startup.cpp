@@ -145,9 +145,6 @@ private:
 
 Window_ptr open_window(const Init_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
-    // Everything is drawn in software onto the window surface; a GL context
-    // behind it would only add tens of MiB and slow the start.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      SCREEN_WIDTH, SCREEN_HEIGHT, 0)};
     if (!made) throw Startup_error(std::string("window: cannot open: ") + SDL_GetError());
@@ -158,6 +155,10 @@ Window_ptr open_window(const Init_report& report) {
 
 void start_up() {
     const Empty_compose_table quick_video_start;  // outlives the threads below
+    // Everything is drawn in software onto the window surface; a GL context
+    // behind it would only add tens of MiB and slow the start. Set before any
+    // second thread runs, as SDL's hints are not guarded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Two threads make what needs no window while the window system comes up
     // and the window opens: one opens SDL_mixer with its many libraries, the
     // other makes the board. Their failures count only once the window is
