@@ -60,6 +60,11 @@ struct Board_parts {
 };
 
 Board_parts make_board_parts() {
+    // SDL keeps an error text per thread and frees it only for threads of its
+    // own: this one gives its back when it is done, however it ends.
+    struct Tls_return {
+        ~Tls_return() { SDL_TLSCleanup(); }
+    } tls_return;
     if (TTF_Init() != 0) throw Startup_error(std::string("text renderer: cannot start: ") + TTF_GetError());
     Board_parts parts;
     parts.map = std::make_unique<Map>();
