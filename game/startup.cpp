@@ -185,6 +185,10 @@ void start_up() {
     // The audio output opens while the tiles are still being made; its
     // failure is told after theirs.
     const std::string audio_failure = open_audio_output(report);
+    // What the X server has said of the new window goes into the event queue
+    // while the board may still be in the making, rather than in the first
+    // frame's time. The first batch takes it all the same.
+    SDL_PumpEvents();
     Board_parts parts = board.get();
     world->map = std::move(parts.map);
     world->map->compose_tiles_on_black(screen->format->format);
