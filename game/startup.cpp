@@ -95,12 +95,20 @@ bool is_invisible_fallback(const char* driver) {
     return SDL_getenv("SDL_VIDEODRIVER") == nullptr && (name == "offscreen" || name == "dummy");
 }
 
-Init_report init_library() {
+// SDL's event queue comes up first, while start-up still runs on one thread:
+// with it SDL connects to the session bus, and where none runs, libdbus forks
+// to look for one. A child forked while another thread holds a lock (the
+// allocator's, in a checked build) can wait for it for ever, and start-up
+// with it. Empty on success, else why not.
+std::string start_events() {
+    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? std::string() : SDL_GetError();
+}
+
+Init_report init_library(const std::string& events_failure) {
     Init_report report;
-    // The timer comes up after video: its thread would make every stdio call
-    // take a lock, and Xlib reads the compose table of the input method one
-    // character at a time while video comes up, several milliseconds of it.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_InitSubSystem(SDL_INIT_TIMER) != 0)
+    if (!events_failure.empty())
+        report.video = events_failure;
+    else if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         report.video = SDL_GetError();
     else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
         report.video = "no display found (neither X11 nor Wayland answers)";
@@ -164,6 +172,7 @@ void start_up() {
     // behind it would only add tens of MiB and slow the start. Set before any
     // second thread runs, as SDL's hints are not guarded.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const std::string events_failure = start_events();
     // Two threads make what needs no window while the window system comes up
     // and the window opens: one opens SDL_mixer with its many libraries, the
     // other makes the board. Their failures count only once the window is
@@ -171,7 +180,7 @@ void start_up() {
     // start-up waits for them.
     std::future<void> mixer_loading = std::async(std::launch::async, [] { open_mixer(); });
     std::future<Board_parts> board = std::async(std::launch::async, make_board_parts);
-    const Init_report report = init_library();
+    const Init_report report = init_library(events_failure);
     world.emplace();
     world->window = open_window(report);
     window = world->window.get();
