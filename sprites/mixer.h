@@ -3,7 +3,7 @@
 // for MIDI and tracker music with their synthesisers and sound servers'
 // clients (FluidSynth, JACK, ModPlug and more): linked, all of them would be
 // loaded and set up before main, several milliseconds of a start that plays
-// one click. Start-up opens it on its second thread.
+// one click. Start-up opens it on a thread of its own while the window comes up.
 
 #include <SDL_mixer.h>
 
