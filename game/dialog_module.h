@@ -1,7 +1,7 @@
 #pragma once
 // The boxes on GTK live in a module of their own beside the game's binary,
-// loaded when the first box opens, so that start-up neither loads nor
-// initialises GTK and the sixty libraries it brings. The game and the module
+// loaded in the background once the first frame is up, so that start-up
+// neither loads nor initialises GTK and the sixty libraries it brings. The game and the module
 // share this one table of the calls of dialogs.h.
 
 #include <optional>

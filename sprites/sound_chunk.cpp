@@ -11,13 +11,14 @@ Slide_sound::~Slide_sound() {
 void Slide_sound::play() const { mixer()->play_channel_timed(-1, chunk, 0, -1); }
 
 std::unique_ptr<Slide_sound> create_slide_sound() {
-    if (!open_mixer().empty()) throw Startup_error("audio output: cannot load SDL_mixer: " + open_mixer());
+    // Start-up has told already why SDL_mixer is not there, if it is not.
     const Mixer* mix = mixer();
     int rate = 0;
     Uint16 format = 0;
     int channels = 0;
-    if (mix->query_spec(&rate, &format, &channels) == 0)
-        throw Startup_error(std::string("audio output: no sound device could be opened: ") + Mix_GetError());
+    if (mix == nullptr || mix->query_spec(&rate, &format, &channels) == 0)
+        throw Startup_error(std::string("audio output: no sound device could be opened: ") +
+                            (mix == nullptr ? open_mixer() : std::string(Mix_GetError())));
     if (format != AUDIO_S16SYS || channels != 2)
         throw Startup_error("audio output: not signed 16-bit stereo, cannot play the slide sound");
     // Cosmetic draws of their own: the shuffle's engine is never touched.
