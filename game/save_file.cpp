@@ -63,8 +63,12 @@ bool is_blank(const std::string& bytes) {
     return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-constexpr const char* TEMP_SUFFIX = ".XXXXXX";
-constexpr std::size_t TEMP_RANDOM_CHARS = 6;
+// A save's temporary is the save file's name, this mark and six letters or
+// digits from mkstemp: plainly the game's own, so that no file a player keeps
+// beside the save ("puzzle.data.backup", "puzzle.data.123456") is ever taken
+// for a leftover.
+constexpr std::string_view TEMP_MARK = ".velkari-save-";
+constexpr std::string_view TEMP_RANDOM = "XXXXXX";
 constexpr int TEMP_ATTEMPTS = 8;
 
 // Whether the directory entry still is the open file fd, not a link to it
@@ -76,14 +80,22 @@ bool names_file(int dir_fd, const char* name, int fd) {
            entry.st_dev == open.st_dev && entry.st_ino == open.st_ino;
 }
 
-// A name mkstemp makes from the save file's: the name, a dot, six letters or digits.
+// A name mkstemp makes from the save file's: the name, the mark, six letters or digits.
 bool is_temporary_name(std::string_view entry, std::string_view save_name) {
-    if (entry.size() != save_name.size() + 1 + TEMP_RANDOM_CHARS) return false;
-    if (entry.substr(0, save_name.size()) != save_name || entry[save_name.size()] != '.') return false;
-    const std::string_view random = entry.substr(save_name.size() + 1);
+    if (entry.size() != save_name.size() + TEMP_MARK.size() + TEMP_RANDOM.size()) return false;
+    if (!entry.starts_with(save_name) || entry.substr(save_name.size(), TEMP_MARK.size()) != TEMP_MARK)
+        return false;
+    const std::string_view random = entry.substr(save_name.size() + TEMP_MARK.size());
     return std::all_of(random.begin(), random.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });
+}
+
+// What a killed save leaves: a plain file of this game's user with no other
+// name. Another user's file, or one that a hard link also names, is never
+// the game's to remove, whatever it is called.
+bool is_own_leftover(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
 // A save killed before its rename leaves its temporary file behind; each save
@@ -91,8 +103,8 @@ bool is_temporary_name(std::string_view entry, std::string_view save_name) {
 // temporaries, made new with mkstemp, rather than one fixed name: two games
 // saving into one folder at once never write into the same file, and no file
 // planted under that name (a link, a hard link) is ever opened for writing. A
-// temporary that a running save holds is locked and left alone. Only plain
-// files are removed, never through a link.
+// temporary that a running save holds is locked and left alone. Nothing is
+// removed through a link.
 void sweep_stale_temporaries(const std::filesystem::path& dir, const std::string& save_name) {
     DIR* listing = ::opendir(dir.c_str());
     if (listing == nullptr) return;
@@ -100,13 +112,15 @@ void sweep_stale_temporaries(const std::filesystem::path& dir, const std::string
     while (const dirent* entry = ::readdir(listing)) {
         if (!is_temporary_name(entry->d_name, save_name)) continue;
         struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_own_leftover(st))
             continue;
         const Open_file stale{::openat(dir_fd, entry->d_name,
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
         if (stale.fd < 0 || ::flock(stale.fd, LOCK_EX | LOCK_NB) != 0) continue;
-        // Renamed into place or replaced since the listing: not a leftover.
-        if (!names_file(dir_fd, entry->d_name, stale.fd)) continue;
+        // Renamed into place, replaced or linked since the listing: not a leftover.
+        if (!names_file(dir_fd, entry->d_name, stale.fd) || ::fstat(stale.fd, &st) != 0 ||
+            !is_own_leftover(st))
+            continue;
         ::unlinkat(dir_fd, entry->d_name, 0);
     }
     ::closedir(listing);
@@ -114,7 +128,7 @@ void sweep_stale_temporaries(const std::filesystem::path& dir, const std::string
 
 }  // namespace
 
-Or_refusal<Written> write_save_file(const std::string& path, const std::string& text) {
+Or_refusal<std::size_t> write_save_file(const std::string& path, const std::string& text) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
     const std::string name = std::filesystem::path(path).filename().string();
@@ -125,7 +139,8 @@ Or_refusal<Written> write_save_file(const std::string& path, const std::string& 
     std::string temp;
     Open_file file{-1};
     for (int attempt = 0; attempt < TEMP_ATTEMPTS && file.fd < 0; ++attempt) {
-        temp = path + TEMP_SUFFIX;
+        temp = path;
+        temp.append(TEMP_MARK).append(TEMP_RANDOM);
         file.fd = ::mkstemp(temp.data());
         if (file.fd < 0) return Refusal{"cannot create a temporary file: " + reason_of(errno)};
         // Locked until it is renamed, so that no other game's sweep takes it.
@@ -149,7 +164,7 @@ Or_refusal<Written> write_save_file(const std::string& path, const std::string& 
     // on the disk. The new record is already in place, so this is best effort.
     const Open_file dir_file{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir_file.fd >= 0) ::fsync(dir_file.fd);
-    return Written{};
+    return text.size();
 }
 
 Or_refusal<std::string> read_save_file(const std::string& path) {

@@ -13,14 +13,10 @@ constexpr const char* DATA_FILE = "puzzle.data";
 // A save file is read no further than this: a valid record is far shorter.
 constexpr std::size_t SAVE_READ_LIMIT = 4096;
 
-// A write that went through: the new record is in place.
-struct Written {
-    bool operator==(const Written&) const = default;
-};
-
 // Replaces the file's content with text so that a failure at any point
-// leaves the former file as it was.
-Or_refusal<Written> write_save_file(const std::string& path, const std::string& text);
+// leaves the former file as it was. Once it went through, the number of bytes
+// the file now holds.
+Or_refusal<std::size_t> write_save_file(const std::string& path, const std::string& text);
 
 // Up to SAVE_READ_LIMIT bytes of a regular file. A file that goes on past the
 // limit gives its whole lines within it.

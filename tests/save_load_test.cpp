@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -65,7 +66,7 @@ TEST_F(SaveFileTest, WriteReplacesTheWholeFileWithAPlainFileMode) {
     const auto replaced = write_save_file(path, "1,2\n");
     umask(old_mask);
     EXPECT_EQ(said(created), "ok");
-    EXPECT_EQ(said(replaced), "ok");
+    EXPECT_EQ(replaced, (Or_refusal<std::size_t>{std::size_t{4}}));
     EXPECT_EQ(file_text(path), "1,2\n");
     EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
     EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"});
@@ -136,27 +137,56 @@ TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
 }
 
 TEST_F(SaveFileTest, SaveClearsTemporariesThatKilledSavesLeftAndNothingElse) {
-    const fs::path outside = dir / "elsewhere";
-    write_file(outside, "not the game's\n");
-    write_file(dir / "puzzle.data.Ab12Zq", "half a rec");  // a save killed before its rename
-    write_file(dir / "puzzle.data.Held01", "another game is writing");
-    fs::create_symlink(outside, dir / "puzzle.data.Link01");
-    fs::create_directory(dir / "puzzle.data.Dir001");
-    for (const char* other : {"puzzle.data.bak", "puzzle.data.Ab12Zq7", "puzzle.data-Ab12Zq",
-                              "puzzle.datum.Ab12Zq"})
-        write_file(dir / other, "kept\n");
+    const fs::path keepsake = dir / "keepsake";
+    write_file(keepsake, "the player's\n");
+    const auto plain = [&](const char* name) { write_file(dir / name, "half a rec"); };
+    struct Case {
+        const char* name;
+        std::function<void(const char*)> make;
+        bool removed;
+    };
+    const Case cases[] = {
+        // Saves killed before their rename.
+        {"puzzle.data.velkari-save-Ab12Zq", plain, true},
+        {"puzzle.data.velkari-save-000000", plain, true},
+        // The player's own files beside the save.
+        {"puzzle.data.backup", plain, false},
+        {"puzzle.data.123456", plain, false},
+        {"puzzle.data.before", plain, false},
+        {"puzzle.data.copy01", plain, false},
+        {"puzzle.data.velkari-save-Ab12Zq7", plain, false},
+        {"puzzle.data.velkari-save-Ab12_q", plain, false},
+        {"puzzle.datum.velkari-save-Ab12Zq", plain, false},
+        // Of the temporaries' shape, yet not a leftover.
+        {"puzzle.data.velkari-save-Link01",
+         [&](const char* name) { fs::create_symlink(keepsake, dir / name); }, false},
+        {"puzzle.data.velkari-save-Hard01",
+         [&](const char* name) { fs::create_hard_link(keepsake, dir / name); }, false},
+        {"puzzle.data.velkari-save-Dir001",
+         [&](const char* name) { fs::create_directory(dir / name); }, false},
+        {"puzzle.data.velkari-save-Held01", plain, false},  // another game is writing it
+    };
+    for (const auto& c : cases) c.make(c.name);
     // A save in progress in another game holds its temporary locked.
-    const int held = open((dir / "puzzle.data.Held01").c_str(), O_RDONLY);
+    const int held = open((dir / "puzzle.data.velkari-save-Held01").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
     EXPECT_EQ(said(write_save_file(path, "1,2\n")), "ok");
     close(held);
     EXPECT_EQ(file_text(path), "1,2\n");
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{
-                                "elsewhere", "puzzle.data", "puzzle.data-Ab12Zq", "puzzle.data.Ab12Zq7",
-                                "puzzle.data.Dir001", "puzzle.data.Held01", "puzzle.data.Link01",
-                                "puzzle.data.bak", "puzzle.datum.Ab12Zq"}));
-    EXPECT_EQ(file_text(outside), "not the game's\n");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / c.name)), !c.removed) << c.name;
+    EXPECT_EQ(file_text(keepsake), "the player's\n");
+    EXPECT_EQ(file_text(dir / "puzzle.data.velkari-save-Hard01"), "the player's\n");
+}
+
+TEST_F(SaveFileTest, SaveLeavesAnotherUsersFileOfTheTemporariesShape) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const fs::path theirs = dir / "puzzle.data.velkari-save-Other1";
+    write_file(theirs, "another user's\n");
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(said(write_save_file(path, "1,2\n")), "ok");
+    EXPECT_EQ(file_text(theirs), "another user's\n");
 }
 
 TEST_F(SaveFileTest, TwoGamesSavingAtOnceLeaveOneWholeRecordOfEither) {
