@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "board/random.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ Pixel_pos pixel_of(Cell_pos p) { return {static_cast<double>(p.x), static_cast<d
 }  // namespace
 
 const std::array<Cell_pos, CELL_COUNT>& Map::pos = cell_pos_tbl;
-const std::array<std::vector<int>, CELL_COUNT>& Map::movable_tbl = neighbour_tbl;
+const std::array<std::vector<int>, CELL_COUNT>& Map::movable_tbl = ::movable_tbl;
 
 Map::Map() {
     pieces.reserve(TILE_COUNT);
@@ -32,11 +32,11 @@ void Map::show() const {
     for (const Piece& piece : pieces) piece.show();
 }
 
-void Map::compose_tiles_on_black(Uint32 format) {
-    for (Piece& piece : pieces) piece.compose_on_black(format);
+bool Map::is_movable(int direction) const {
+    const int e = empty_idx();
+    const std::vector<int>& near = movable_tbl[e];
+    return std::find(near.begin(), near.end(), e + direction) != near.end();
 }
-
-bool Map::is_movable(int direction) const { return ::is_movable(values, direction); }
 
 void Map::set_piece() {
     for (int i = 0; i < CELL_COUNT; ++i)

@@ -25,8 +25,6 @@ public:
 
     Cell_pos get_pos(int idx) const;
     void show() const;
-    // Readies every tile to be copied onto a surface of this pixel format.
-    void compose_tiles_on_black(Uint32 format);
     bool is_movable(int direction) const;
     void set_piece();
     void shuffle();

@@ -12,7 +12,7 @@ std::array<Cell_pos, CELL_COUNT> make_cell_pos_tbl() {
     return tbl;
 }
 
-std::array<std::vector<int>, CELL_COUNT> make_neighbour_tbl() {
+std::array<std::vector<int>, CELL_COUNT> make_movable_tbl() {
     std::array<std::vector<int>, CELL_COUNT> tbl;
     for (int i = 0; i < CELL_COUNT; ++i) {
         const int row = i / BOARD_COLUMNS;
@@ -28,7 +28,7 @@ std::array<std::vector<int>, CELL_COUNT> make_neighbour_tbl() {
 }  // namespace
 
 const std::array<Cell_pos, CELL_COUNT> cell_pos_tbl = make_cell_pos_tbl();
-const std::array<std::vector<int>, CELL_COUNT> neighbour_tbl = make_neighbour_tbl();
+const std::array<std::vector<int>, CELL_COUNT> movable_tbl = make_movable_tbl();
 
 int empty_idx(const Values& values) {
     const auto it = std::find(values.begin(), values.end(), 0);
@@ -37,7 +37,7 @@ int empty_idx(const Values& values) {
 
 bool is_movable(const Values& values, int direction) {
     const int e = empty_idx(values);
-    const auto& near = neighbour_tbl[e];
+    const auto& near = movable_tbl[e];
     return std::find(near.begin(), near.end(), e + direction) != near.end();
 }
 

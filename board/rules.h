@@ -18,7 +18,7 @@ extern const std::array<Cell_pos, CELL_COUNT> cell_pos_tbl;
 
 // Edge-sharing neighbours of every cell, ascending. The only bound check the
 // board has: row ends are not neighbours, so nothing wraps.
-extern const std::array<std::vector<int>, CELL_COUNT> neighbour_tbl;
+extern const std::array<std::vector<int>, CELL_COUNT> movable_tbl;
 
 int empty_idx(const Values& values);
 bool is_movable(const Values& values, int direction);

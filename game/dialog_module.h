@@ -1,13 +1,21 @@
 #pragma once
 // The boxes on GTK live in a module of their own beside the game's binary,
-// loaded in the background once the first frame is up, so that start-up
-// neither loads nor initialises GTK and the sixty libraries it brings. The game and the module
-// share this one table of the calls of dialogs.h.
+// loaded when the first box opens, so that a game that shows none never
+// loads GTK and the libraries it brings. The module's one entry hands the
+// game the calls of dialogs.h, and the game hands it what the boxes need
+// of the game.
 
 #include <optional>
 #include <string>
 
 struct SDL_Window;
+struct _XDisplay;
+
+struct Dialog_host {
+    SDL_Window* game_window;  // the window the boxes stand over
+    bool (*quit_signal_heard)();  // an open box closes as Cancel once this says yes
+    int (*end_on_lost_display)(_XDisplay*);  // Xlib's handler for a lost display
+};
 
 struct Dialog_calls {
     void (*info_box)(const std::string& title, const std::string& message);
@@ -20,6 +28,5 @@ struct Dialog_calls {
 constexpr const char* DIALOG_MODULE_FILE = "velkari-dialogs.so";
 constexpr const char* DIALOG_MODULE_ENTRY = "velkari_dialog_calls";
 
-// The module's one exported function. The module has no world of its own:
-// each call hands it the game window that its boxes stand over.
-using Dialog_module_entry = const Dialog_calls* (*)(SDL_Window* game_window);
+// The module's one exported function; the host outlives the module's use.
+using Dialog_module_entry = const Dialog_calls* (*)(const Dialog_host* host);

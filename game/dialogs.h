@@ -12,9 +12,5 @@ void warning_box(const std::string& title, const std::string& message);
 std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                      const std::string& initial);
 
-// Lets the service get ready in the background, so that its first box opens
-// as fast as any later one. Boxes work without it.
-void prepare_dialogs();
-
 // Makes sure the service has its hidden owner window before an input box.
 void ensure_dialog_owner();

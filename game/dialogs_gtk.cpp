@@ -1,6 +1,8 @@
-// The game's boxes on GTK 3. GTK comes up with the first box; its only
-// window of its own is an owner that is never shown.
+// The game's boxes on GTK 3, the one entry of their module. GTK comes up
+// with the first box; its only window of its own is an owner that is never
+// shown.
 
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -16,14 +18,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/dialogs.h"
-#include "game/world.h"
+#include "game/dialog_module.h"
 
 #if defined(GDK_WINDOWING_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #define BOXES_ON_X11 1
 #endif
 
 namespace {
+
+// What the game handed over; set before any box opens.
+const Dialog_host* host = nullptr;
+
+SDL_Window* game_window() { return host != nullptr ? host->game_window : nullptr; }
 
 // Keeps the game window answering the window system while a box is open.
 // Pumping only fills SDL's queue: the events still wait there for the game.
@@ -40,23 +46,12 @@ GtkWidget* owner = nullptr;
 #ifdef BOXES_ON_X11
 // The game window's X11 id; 0 when there is no game window or it is not on X11.
 Window game_x11_window() {
+    SDL_Window* window = game_window();
     if (window == nullptr) return 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
-}
-#endif
-
-#ifdef BOXES_ON_X11
-// GDK's own handler ends the game without a word when the display goes away;
-// say why instead. Xlib keeps one such handler for the whole process, so the
-// game window's connection gets it too.
-int report_lost_display(Display* display) {
-    std::fprintf(stderr, "velkari: lost the connection to the display %s\n",
-                 display != nullptr ? DisplayString(display) : "");
-    std::fflush(stderr);
-    std::_Exit(1);
 }
 #endif
 
@@ -70,18 +65,19 @@ bool bring_up_gtk() {
     // stays as the game had it.
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
     const std::string numeric_before = numeric != nullptr ? numeric : "C";
-    // Three plain boxes need no OpenGL: without this GTK brings up the whole
-    // GL stack with the first box, tens of MiB and a visible delay. A player
-    // who has set GDK_GL keeps their choice.
-    g_setenv("GDK_GL", "disable", FALSE);
     const bool ok = gtk_init_check(nullptr, nullptr) != FALSE;
     std::setlocale(LC_NUMERIC, numeric_before.c_str());
     gtk_state = ok ? Gtk_state::ready : Gtk_state::failed;
 #ifdef BOXES_ON_X11
-    if (ok) XSetIOErrorHandler(report_lost_display);
+    // GDK puts in its own handler for a lost display, which ends the game
+    // through exit() and so through the game window's teardown; Xlib keeps
+    // one handler for the whole process, so the game's goes back.
+    if (ok && host != nullptr) XSetIOErrorHandler(host->end_on_lost_display);
 #endif
     return ok;
 }
+
+void ensure_dialog_owner();
 
 bool box_can_open(const std::string& title) {
     ensure_dialog_owner();
@@ -94,20 +90,20 @@ bool box_can_open(const std::string& title) {
     return false;
 }
 
+#ifdef BOXES_ON_X11
 // A window manager gives a new transient box the keyboard; without one the
 // focus would stay on the game window and the player could not answer.
 gboolean take_keyboard(GtkWidget* box, GdkEvent*, gpointer) {
     guint32 now = GDK_CURRENT_TIME;
-#ifdef BOXES_ON_X11
     // GTK would ask with the time of the last key it saw itself, in an
     // earlier box: older than the game window's focus, so the X server
     // would ignore the request.
     GdkWindow* box_gdk_window = gtk_widget_get_window(box);
     if (GDK_IS_X11_WINDOW(box_gdk_window)) now = gdk_x11_get_server_time(box_gdk_window);
-#endif
     gtk_window_present_with_time(GTK_WINDOW(box), now);
     return FALSE;
 }
+#endif
 
 // The game draws nothing while a box is open, and its window keeps no
 // picture of its own: where the window system uncovers it, it shows the last
@@ -121,17 +117,23 @@ int note_exposure(void*, SDL_Event* event) {
 }
 
 void show_last_frame_again() {
-    if (window != nullptr) SDL_UpdateWindowSurface(window);
+    if (SDL_Window* window = game_window()) SDL_UpdateWindowSurface(window);
 }
 
-gboolean pump_game_events(gpointer) {
+bool quit_signal_heard() { return host != nullptr && host->quit_signal_heard(); }
+
+// A quit signal answers the open box as Cancel would; the game then ends as
+// its window's close ends it.
+gboolean pump_game_events(gpointer box) {
     SDL_PumpEvents();
     if (game_window_exposed.exchange(false)) show_last_frame_again();
+    if (quit_signal_heard()) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
     return G_SOURCE_CONTINUE;
 }
 
 // Centres the box on the game window, before it is shown, so it opens there.
 void place_over_game_window(GtkWindow* box) {
+    SDL_Window* window = game_window();
     if (window == nullptr) {
         gtk_window_set_position(box, GTK_WIN_POS_CENTER);
         return;
@@ -180,10 +182,17 @@ gint show_until_closed(GtkWidget* box) {
     if (GdkWindow* parent = make_transient_for_game_window(box_window))
         g_object_set_data_full(G_OBJECT(box), "velkari-game-window", parent, g_object_unref);
     place_over_game_window(box_window);
-    g_signal_connect(box, "map-event", G_CALLBACK(take_keyboard), nullptr);
+#ifdef BOXES_ON_X11
+    // A Wayland compositor gives a new box the keyboard itself, and asking it
+    // again from the box's first map would ask for ever.
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(box)))
+        g_signal_connect(box, "map-event", G_CALLBACK(take_keyboard), nullptr);
+#endif
+    // A later box of the same batch goes as the first did.
+    if (quit_signal_heard()) return GTK_RESPONSE_CANCEL;
 
     SDL_AddEventWatch(note_exposure, nullptr);
-    const guint pump = g_timeout_add(PUMP_INTERVAL_MS, pump_game_events, nullptr);
+    const guint pump = g_timeout_add(PUMP_INTERVAL_MS, pump_game_events, box);
     const gint response = gtk_dialog_run(GTK_DIALOG(box));
     g_source_remove(pump);
     SDL_DelEventWatch(note_exposure, nullptr);
@@ -199,16 +208,52 @@ void close_box(GtkWidget* box) {
     show_last_frame_again();
 }
 
+// The boxes' texts are Japanese: without a face that has their glyphs the
+// player sees empty squares. Said once, with the way out.
+void say_if_no_face_has(const std::string& title, const std::string& text) {
+    static bool said = false;
+    if (said || !FcInit()) return;
+    FcCharSet* needed = FcCharSetCreate();
+    const auto* at = reinterpret_cast<const FcChar8*>(text.data());
+    int left = static_cast<int>(text.size());
+    while (left > 0) {
+        FcChar32 c = 0;
+        const int length = FcUtf8ToUcs4(at, &c, left);
+        if (length <= 0) break;
+        if (c > 0x7F) FcCharSetAddChar(needed, c);
+        at += length;
+        left -= length;
+    }
+    // The faces GTK falls back on, in the order it tries them.
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcCharSet* covered = nullptr;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* faces = FcFontSort(nullptr, pattern, FcTrue, &covered, &result);
+    if (covered == nullptr || !FcCharSetIsSubset(needed, covered)) {
+        std::fprintf(stderr,
+                     "velkari: box \"%s\": no installed font has the glyphs of its text "
+                     "(install fonts-ipafont-gothic)\n",
+                     title.c_str());
+        std::fflush(stderr);
+        said = true;
+    }
+    if (covered != nullptr) FcCharSetDestroy(covered);
+    if (faces != nullptr) FcFontSetDestroy(faces);
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(needed);
+}
+
 void message_box(GtkMessageType type, const std::string& title, const std::string& message) {
     if (!box_can_open(title)) return;
+    say_if_no_face_has(title, title + message);
     GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(owner), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK,
                                             "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     show_until_closed(box);
     close_box(box);
 }
-
-}  // namespace
 
 void ensure_dialog_owner() {
     if (owner != nullptr || !bring_up_gtk()) return;
@@ -228,6 +273,7 @@ void warning_box(const std::string& title, const std::string& message) {
 std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                      const std::string& initial) {
     if (!box_can_open(title)) return std::nullopt;
+    say_if_no_face_has(title, title + prompt);
     // GTK's own captions, in the player's language where GTK has it.
     GtkWidget* box = gtk_dialog_new_with_buttons(title.c_str(), GTK_WINDOW(owner), GTK_DIALOG_MODAL,
                                                  g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
@@ -253,4 +299,13 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     if (show_until_closed(box) == GTK_RESPONSE_OK) answer = gtk_entry_get_text(GTK_ENTRY(entry));
     close_box(box);
     return answer;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const Dialog_calls* velkari_dialog_calls(
+    const Dialog_host* game) {
+    host = game;
+    static const Dialog_calls calls{info_box, warning_box, input_box, ensure_dialog_owner};
+    return &calls;
 }

@@ -1,24 +1,27 @@
 // The game's side of the boxes: the calls of dialogs.h, forwarded to the GTK
-// module, which is loaded from beside the game's binary in the background
-// once the first frame is up, or at the latest when the first box opens.
+// module beside the game's binary, loaded when the first box opens. Without
+// the module, a box that only tells the player something still shows, as
+// the library's own plain message box.
 
+#include <SDL.h>
 #include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <future>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "game/dialog_module.h"
 #include "game/dialogs.h"
-#include "game/world.h"
+#include "game/lost_display.h"
+#include "game/process_wide.h"
+#include "game/quit_signal.h"
 
 namespace {
 
 struct Loaded_module {
-    Dialog_module_entry entry = nullptr;
+    const Dialog_calls* calls = nullptr;
     std::string why_not;  // set when the module could not be loaded
 };
 
@@ -29,58 +32,61 @@ std::string module_path() {
 }
 
 Loaded_module load_module() {
-    // The boxes find their faces through fontconfig, which the game's own
-    // face rarely needs: its start, reading every configuration file and
-    // font cache, is done here rather than when the first box opens.
-    FcInit();
+    static const Dialog_host host{window, quit_signal_heard, end_on_lost_display};
     const std::string path = module_path();
     // Never unloaded: GTK cannot be taken down once it is up.
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) return {nullptr, dlerror()};
     auto entry = reinterpret_cast<Dialog_module_entry>(dlsym(handle, DIALOG_MODULE_ENTRY));
     if (entry == nullptr) return {nullptr, path + ": " + dlerror()};
-    return {entry, ""};
+    return {entry(&host), ""};
 }
-
-// Only ever touched by the game's own thread; the loading runs on its own.
-std::shared_future<Loaded_module> loading;
 
 const Loaded_module& module() {
-    prepare_dialogs();
-    return loading.get();
+    static const Loaded_module loaded = load_module();
+    return loaded;
 }
 
-// The module's calls, or nothing, said as a box that cannot open says it.
-const Dialog_calls* calls_for(const std::string& title) {
-    if (module().entry != nullptr) return module().entry(window);
-    std::fprintf(stderr, "velkari: box \"%s\" not shown: %s\n", title.c_str(), module().why_not.c_str());
+// The module's calls, or nothing, said in one line: how the box goes
+// without them, and why.
+const Dialog_calls* calls_for(const std::string& title, const char* without) {
+    if (module().calls != nullptr) return module().calls;
+    std::fprintf(stderr, "velkari: box \"%s\" %s: %s\n", title.c_str(), without, module().why_not.c_str());
     std::fflush(stderr);
     return nullptr;
 }
 
-}  // namespace
+constexpr const char* SHOWN_PLAINLY = "shown plainly";
+constexpr const char* NOT_SHOWN = "not shown";
 
-void prepare_dialogs() {
-    // GTK and its sixty libraries take several milliseconds to load: off the
-    // game's thread, they are in place before a player can ask for a box.
-    if (!loading.valid()) loading = std::async(std::launch::async, load_module).share();
+void plain_box(Uint32 kind, const std::string& title, const std::string& message) {
+    if (quit_signal_heard()) return;  // the game is on its way out
+    SDL_ShowSimpleMessageBox(kind, title.c_str(), message.c_str(), window);
 }
 
+}  // namespace
+
 void info_box(const std::string& title, const std::string& message) {
-    if (const Dialog_calls* calls = calls_for(title)) calls->info_box(title, message);
+    if (const Dialog_calls* calls = calls_for(title, SHOWN_PLAINLY))
+        calls->info_box(title, message);
+    else
+        plain_box(SDL_MESSAGEBOX_INFORMATION, title, message);
 }
 
 void warning_box(const std::string& title, const std::string& message) {
-    if (const Dialog_calls* calls = calls_for(title)) calls->warning_box(title, message);
+    if (const Dialog_calls* calls = calls_for(title, SHOWN_PLAINLY))
+        calls->warning_box(title, message);
+    else
+        plain_box(SDL_MESSAGEBOX_WARNING, title, message);
 }
 
 std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                      const std::string& initial) {
-    if (const Dialog_calls* calls = calls_for(title)) return calls->input_box(title, prompt, initial);
+    if (const Dialog_calls* calls = calls_for(title, NOT_SHOWN)) return calls->input_box(title, prompt, initial);
     return std::nullopt;
 }
 
 void ensure_dialog_owner() {
     // Without the module the input box that follows says why.
-    if (module().entry != nullptr) module().entry(window)->ensure_dialog_owner();
+    if (module().calls != nullptr) module().calls->ensure_dialog_owner();
 }

@@ -5,7 +5,7 @@
 #include "board/map.h"
 #include "game/footer.h"
 #include "game/manage_game.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 
 Action action_for_key(SDL_Keycode key) {
     switch (key) {

@@ -1,15 +1,22 @@
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
-#include "game/dialogs.h"
 #include "game/main_loop.h"
+#include "game/quit_signal.h"
 #include "game/startup.h"
 #include "sprites/startup_error.h"
 
 int main(int, char**) {
+    // Three plain boxes need no OpenGL: without this GTK brings up the whole
+    // GL stack with the first box, tens of MiB and a visible delay. A player
+    // who has set GDK_GL keeps their choice. Set while this is the only
+    // thread: the environment is no place for races.
+    setenv("GDK_GL", "disable", 0);
     // The traces are best effort: a reader of standard output that has gone
     // must not take the game in progress with it.
     std::signal(SIGPIPE, SIG_IGN);
+    listen_for_quit_signals();
     try {
         start_up();
     } catch (const Startup_error& error) {
@@ -17,9 +24,6 @@ int main(int, char**) {
         shut_down();
         return 1;
     }
-    // The boxes load behind the first frame, not before it.
-    main_loop_iteration();
-    prepare_dialogs();
     run_main_loop();
     shut_down();
     return 0;

@@ -1,10 +1,26 @@
 #include "game/main_loop.h"
 
 #include "game/input.h"
-#include "game/world.h"
+#include "game/process_wide.h"
+#include "game/quit_signal.h"
+
+namespace {
+
+// A quit signal becomes the window's close once, in the batch it came in.
+void post_quit_for_signal() {
+    static bool posted = false;
+    if (posted || !quit_signal_heard()) return;
+    posted = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+}  // namespace
 
 std::vector<SDL_Event> take_event_batch() {
     SDL_PumpEvents();
+    post_quit_for_signal();
     std::vector<SDL_Event> batch;
     constexpr int chunk = 64;
     for (;;) {

@@ -7,7 +7,7 @@
 #include "game/message.h"
 #include "game/save_file.h"
 #include "game/shuffle_answer.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "game/message.h"
 
-#include "game/world.h"
+#include "game/process_wide.h"
 #include "sprites/text.h"
 
 Message::Message(SDL_Point pos) : font(open_default_font(MESSAGE_FONT_NOMINAL)), pos(pos) {}

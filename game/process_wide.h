@@ -1,9 +1,11 @@
 #pragma once
-// Where the board, the sprites and the shell meet. The board owns the
-// sprites, a sprite's slide draws the whole board, and the board's completion
-// draws the scene: all of them reach the process-wide objects through here.
+// The process-wide objects: made once by start-up and kept until the program
+// ends. The board owns the sprites, a sprite's slide draws the whole board,
+// and the board's completion shows a box: all of them reach these by name.
 
 #include <string>
+
+#include "game/scene.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -12,8 +14,8 @@ class Manage_game;
 class Message;
 class Slide_sound;
 
-// Made once by start-up, in this order, and kept until the program ends.
-extern SDL_Window* window;  // these pointers observe; start-up owns what they point at
+// Made in this order. These pointers observe; start-up owns what they point at.
+extern SDL_Window* window;
 extern SDL_Surface* screen;  // follows the window's surface across restores
 extern Map* game_map;
 extern Manage_game* game;
@@ -21,17 +23,6 @@ extern SDL_Surface* frame_img;
 extern Message* msg;
 extern Slide_sound* slide_sound;
 extern bool running;
-
-// Running counts, for tests and benchmarks to observe the shell from outside.
-extern int window_restore_count;
-extern int present_count;
-// Called after every present when set, so that a benchmark can time frames.
-extern void (*present_watch)();
-
-void draw_scene();
-void draw_slide_frame();  // the scene without the message line
-void present();
-void restore_game_window();
 
 // What the board's completion needs of the shell: the footer's message line
 // and a modal information box.

@@ -8,15 +8,16 @@ constexpr int SLIDE_FPS = 60;
 class Frame_timer {
 public:
     Frame_timer();
-    // Returns once a full frame period has passed since the last frame was
-    // shown. The first call returns at once: a slide's first frame shows
-    // without delay.
+    // Returns when the next frame is due, to be presented at once. Frame k
+    // of a slide is due k/60 s after its first, so that the cost of
+    // presenting never adds up over a slide, and never sooner than 1/60 s
+    // after the frame before, so that a late frame never lets the next show
+    // early. The first call returns at once.
     void wait_frame();
-    // The frame is on the screen now. Periods count from here, so a present
-    // that ran late never lets the frame after it show early.
-    void frame_shown();
 
 private:
+    std::uint64_t start_ = 0;
     std::uint64_t last_ = 0;
+    std::uint64_t frames_ = 0;
     bool started_ = false;
 };

@@ -4,16 +4,35 @@
 
 #include <filesystem>
 
+#include "game/process_wide.h"
 #include "sprites/startup_error.h"
 
 namespace {
 
-bool is_opaque(const SDL_Surface* argb) {
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                          y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] & 0xFF000000u) != 0xFF000000u) return false;
+// The window's layout with its unused byte as alpha: the blend onto the
+// window's surface takes its fast path, and an image without alpha comes
+// out fully opaque. Without a window, or for a window of another depth,
+// the usual XRGB layout plus alpha.
+Uint32 window_format_with_alpha() {
+    if (screen != nullptr) {
+        const SDL_PixelFormat* f = screen->format;
+        if (f->Amask != 0) return f->format;
+        if (f->BitsPerPixel == 24 || f->BitsPerPixel == 32) {
+            const Uint32 alpha = ~(f->Rmask | f->Gmask | f->Bmask);
+            const Uint32 with_alpha = SDL_MasksToPixelFormatEnum(32, f->Rmask, f->Gmask, f->Bmask, alpha);
+            if (with_alpha != SDL_PIXELFORMAT_UNKNOWN) return with_alpha;
+        }
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool is_opaque(const SDL_Surface* image) {
+    const Uint32 alpha = image->format->Amask;
+    for (int y = 0; y < image->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(image->pixels) +
+                                                          y * image->pitch);
+        for (int x = 0; x < image->w; ++x)
+            if ((row[x] & alpha) != alpha) return false;
     }
     return true;
 }
@@ -33,9 +52,7 @@ Surface_ptr load_image(const std::string& path) {
     if (!raw)
         throw Startup_error(path + " in " + folder_of(path) + ": cannot load image: " +
                             IMG_GetError());
-    // ARGB8888 is the window's XRGB layout plus alpha: the blend fast path,
-    // and an image without alpha comes out fully opaque.
-    Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0)};
+    Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), window_format_with_alpha(), 0)};
     if (!converted) throw Startup_error(path + ": cannot convert image: " + SDL_GetError());
     // Blending an opaque pixel gives the pixel itself: an image without any
     // transparency is drawn as a plain copy, which looks the same and is far cheaper.

@@ -5,6 +5,6 @@
 
 #include "sprites/sdl_handles.h"
 
-// Loads a PNG and converts it once to the blend-ready window format; throws
+// Loads a PNG and converts it once to the window's format with alpha; throws
 // Startup_error naming the file and the folder it was looked for in.
 Surface_ptr load_image(const std::string& path);

@@ -1,7 +1,6 @@
 #include "sprites/text.h"
 
 #include <fontconfig/fontconfig.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -12,13 +11,7 @@ namespace {
 // Nominal sizes 100 and 30 at these points: "15" stands whole inside a tile.
 int point_size_for(int nominal_size) { return nominal_size * 68 / 100; }
 
-// Where GNU FreeFont's package puts the face on Debian and its kin. Found
-// there, fontconfig is not needed: its start alone, reading every font
-// configuration and cache, costs several milliseconds.
-constexpr const char* PACKAGED_FACE = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
-
 std::string find_default_face() {
-    if (access(PACKAGED_FACE, R_OK) == 0) return PACKAGED_FACE;
     constexpr const char* wanted_family = "FreeSans";
     constexpr const char* wanted_style = "Bold";
     if (!FcInit()) throw Startup_error("FreeSans Bold: fontconfig could not start");

@@ -22,7 +22,7 @@ TEST(Board, NeighboursAreExactlyTheCellsSharingAnEdge) {
             const int dr = std::abs(a / 4 - b / 4), dc = std::abs(a % 4 - b % 4);
             if (dr + dc == 1) expected.push_back(b);
         }
-        EXPECT_EQ(neighbour_tbl[a], expected) << "cell " << a;
+        EXPECT_EQ(movable_tbl[a], expected) << "cell " << a;
     }
 }
 

@@ -13,7 +13,7 @@
 #include "game/input.h"
 #include "game/main_loop.h"
 #include "game/message.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 #include "tests/scripted_dialogs.h"
 
 class GameTest : public testing::Test {

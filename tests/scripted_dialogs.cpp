@@ -1,7 +1,7 @@
 #include "tests/scripted_dialogs.h"
 
 #include "game/dialogs.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 
 Dialog_script& dialog_script() {
     static Dialog_script script;
@@ -38,6 +38,5 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     return answer;
 }
 
-void prepare_dialogs() {}
 
 void ensure_dialog_owner() { ++dialog_script().owner_checks; }

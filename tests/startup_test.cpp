@@ -8,7 +8,7 @@
 
 #include "game/startup.h"
 #include "game/window_icon.h"
-#include "sprites/sound.h"
+#include "sprites/slide_sound.h"
 #include "sprites/startup_error.h"
 #include "tests/game_fixture.h"
 
@@ -111,9 +111,9 @@ TEST_P(StartUpFailure, MissingImageEndsStartUpNamingTheFileAndItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(Images, StartUpFailure, testing::Values("piece200.png", "frame.png"));
 
-// The board and the sound library are made beside the window's start, yet of
-// two failures the one of the earlier step is told, as in a start one step at
-// a time: no display before a missing picture, a missing picture before no sound.
+// The library comes up as a whole, yet of two failures the one of the step
+// that needs the failed piece first is told: no display before a missing
+// picture, a missing picture before no sound.
 struct Two_failures {
     const char* name;
     const char* video;
@@ -143,20 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "audio output: no sound device could be opened: "}),
     [](const testing::TestParamInfo<Two_failures>& info) { return std::string(info.param.name); });
 
-// While video comes up the game leaves Xlib's compose table empty; the
-// player's own setting, or its absence, is back whether start-up ends well or not.
-TEST(StartUpEnvironment, PlayersComposeSettingIsBackAfterStartUp) {
-    const std::vector<std::string> none, no_tile{"piece200.png"};
-    for (const auto* missing : {&none, &no_tile}) {
-        unsetenv("XCOMPOSEFILE");
-        start_up_without(*missing);
-        EXPECT_EQ(std::getenv("XCOMPOSEFILE"), nullptr);
-        setenv("XCOMPOSEFILE", "/home/player/.XCompose", 1);
-        start_up_without(*missing);
-        const char* kept = std::getenv("XCOMPOSEFILE");
-        EXPECT_STREQ(kept ? kept : "(unset)", "/home/player/.XCompose");
-    }
-    unsetenv("XCOMPOSEFILE");
+// Without a sound card the player is told how to play without sound.
+TEST(StartUpAudio, NoSoundLineNamesTheWayToPlayWithoutSound) {
+    const Start_outcome outcome = start_up_without({}, "dummy", "no-such-driver");
+    EXPECT_NE(outcome.error.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
 }
 
 TEST_F(GameTest, TileWhoseNumberCannotBeDrawnEndsStartUpInOneLine) {

@@ -80,24 +80,30 @@ void expect_frames_identical() {
 }
 
 TEST_F(GameTest, TilesDrawnFromTheirComposedCopiesLookExactlyAsBlended) {
-    for (const Piece& piece : game_map->pieces) ASSERT_TRUE(piece.on_black);
+    for (int k = 0; k < TILE_COUNT; ++k) ASSERT_NE(tile_on_black(k), nullptr) << "tile " << k + 1;
     expect_frames_identical();
 }
 
-// The tiles are composed before the window exists, for the format a window
-// surface usually has; a window of another format has them composed afresh.
-TEST_F(GameTest, TilesComposedForAnotherFormatAreComposedAgainForTheWindows) {
-    Piece& tile = game_map->pieces[0];
-    const SDL_Surface* for_window = tile.on_black.get();
-    tile.compose_on_black(screen->format->format);
-    EXPECT_EQ(tile.on_black.get(), for_window);  // already right: kept as it is
+// A tile composed for another window format is never copied in the wrong
+// one, and a tile whose picture changes is composed afresh from the new one.
+TEST_F(GameTest, ComposedTilesFollowTheWindowsFormatAndTheTilesPicture) {
+    const SDL_Surface* first = tile_on_black(0);
+    EXPECT_EQ(tile_on_black(0), first);  // already right: kept as it is
 
-    tile.compose_on_black(SDL_PIXELFORMAT_RGB565);
-    ASSERT_TRUE(tile.on_black);
-    EXPECT_EQ(tile.on_black->format->format, SDL_PIXELFORMAT_RGB565);
-    expect_frames_identical();  // never copied in the wrong format: the blend stands in
-    game_map->compose_tiles_on_black(screen->format->format);
-    EXPECT_EQ(tile.on_black->format->format, screen->format->format);
+    const Surface_ptr other = compose_on_black(game_map->pieces[0].img.get(), SDL_PIXELFORMAT_RGB565);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->format->format, SDL_PIXELFORMAT_RGB565);
+    EXPECT_EQ(first->format->format, screen->format->format);
+
+    Piece& tile = game_map->pieces[0];
+    tile.img.reset(SDL_ConvertSurfaceFormat(tile.img.get(), tile.img->format->format, 0));
+    SDL_FillRect(tile.img.get(), nullptr, SDL_MapRGBA(tile.img->format, 200, 10, 10, 255));
+    ASSERT_NE(tile_on_black(0), nullptr);
+    const SDL_Surface* redrawn = tile_on_black(0);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(static_cast<const Uint32*>(redrawn->pixels)[0], redrawn->format, &r, &g, &b);
+    EXPECT_EQ(r, 200);
+    expect_frames_identical();
 }
 
 // A tile picture of 120 × 120 with a see-through rim and a half-transparent
@@ -134,8 +140,8 @@ protected:
 TEST_F(OversizedTileTest, TilesLargerThanTheirCellStayBlendedOverTheirNeighbours) {
     for (const Piece& piece : game_map->pieces) {
         ASSERT_EQ(piece.img->w, SIZE);
-        EXPECT_FALSE(piece.on_black);
     }
+    for (int k = 0; k < TILE_COUNT; ++k) EXPECT_EQ(tile_on_black(k), nullptr) << "tile " << k + 1;
     expect_frames_identical();
     // Tile 2's half-transparent rim lies over tile 1's: the two mix there.
     draw_slide_frame();

@@ -5,9 +5,4 @@
 Frame_timer::Frame_timer() = default;
 
 // Every frame is due at once, the first as every later one.
-void Frame_timer::wait_frame() {
-    started_ = true;
-    last_ = 0;
-}
-
-void Frame_timer::frame_shown() {}
+void Frame_timer::wait_frame() { ++frames_; }

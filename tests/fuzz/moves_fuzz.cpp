@@ -22,10 +22,10 @@
 #include "board/map.h"
 #include "board/random.h"
 #include "game/manage_game.h"
+#include "game/process_wide.h"
 #include "game/save_file.h"
 #include "game/save_record.h"
 #include "game/startup.h"
-#include "game/world.h"
 #include "sprites/startup_error.h"
 #include "tests/scripted_dialogs.h"
 

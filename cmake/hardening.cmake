@@ -1,0 +1,1 @@
+# Release hardening of the game and its module.

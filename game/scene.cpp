@@ -1,0 +1,128 @@
+#include "game/scene.h"
+
+#include <cstring>
+#include <vector>
+
+#include "board/constants.h"
+#include "board/map.h"
+#include "game/footer.h"
+#include "game/message.h"
+#include "game/process_wide.h"
+
+int window_restore_count = 0;
+int present_count = 0;
+void (*present_watch)() = nullptr;
+
+namespace {
+
+// A tile on black, and the picture and window format it was composed from.
+struct Composed_tile {
+    const SDL_Surface* from = nullptr;
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    Surface_ptr on_black;
+};
+std::vector<Composed_tile> composed_tiles;
+
+const Composed_tile& composed(int k) {
+    if (composed_tiles.size() != game_map->pieces.size()) composed_tiles.resize(game_map->pieces.size());
+    Composed_tile& tile = composed_tiles[k];
+    const SDL_Surface* img = game_map->pieces[k].img.get();
+    if (tile.from != img || tile.format != screen->format->format) {
+        tile.from = img;
+        tile.format = screen->format->format;
+        tile.on_black = compose_on_black(img, tile.format);
+    }
+    return tile;
+}
+
+// A plain copy of the composed rows: the same pixels that blending the tile
+// onto black gives. Rows are copied by hand: SDL's own copy between two
+// surfaces of the window's format takes its slow general path.
+void copy_onto_screen(const SDL_Surface* on_black, SDL_Rect at) {
+    SDL_Rect shown;
+    const SDL_Rect window_rect{0, 0, screen->w, screen->h};
+    if (!SDL_IntersectRect(&at, &window_rect, &shown)) return;
+    const int bytes_per_pixel = screen->format->BytesPerPixel;
+    const auto row_bytes = static_cast<std::size_t>(shown.w) * bytes_per_pixel;
+    for (int y = shown.y; y < shown.y + shown.h; ++y)
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + y * screen->pitch + shown.x * bytes_per_pixel,
+                    static_cast<const Uint8*>(on_black->pixels) + (y - at.y) * on_black->pitch +
+                        (shown.x - at.x) * bytes_per_pixel,
+                    row_bytes);
+}
+
+// Right after the clear, a tile stands on black unless a tile drawn before
+// it reaches into its square (a slide across other tiles, a larger picture);
+// there it is blended as the board's own show() would blend it.
+void show_tiles_on_cleared_board() {
+    const std::vector<Piece>& pieces = game_map->pieces;
+    const bool can_copy = !SDL_MUSTLOCK(screen);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const SDL_Rect square = pieces[k].drawn_rect();
+        bool on_black = can_copy;
+        for (std::size_t j = 0; j < k && on_black; ++j) {
+            const SDL_Rect below = pieces[j].drawn_rect();
+            on_black = !SDL_HasIntersection(&below, &square);
+        }
+        const SDL_Surface* copy = on_black ? tile_on_black(static_cast<int>(k)) : nullptr;
+        if (copy != nullptr)
+            copy_onto_screen(copy, square);
+        else
+            pieces[k].show();
+    }
+}
+
+}  // namespace
+
+Surface_ptr compose_on_black(const SDL_Surface* img, Uint32 format) {
+    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return nullptr;
+    Surface_ptr made{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, SDL_BITSPERPIXEL(format), format)};
+    if (!made) return nullptr;
+    // The same blit that draws the tile in a frame, so a copy of these bytes
+    // gives the very same frame.
+    SDL_FillRect(made.get(), nullptr, SDL_MapRGB(made->format, 0, 0, 0));
+    SDL_BlitSurface(const_cast<SDL_Surface*>(img), nullptr, made.get(), nullptr);
+    SDL_SetSurfaceBlendMode(made.get(), SDL_BLENDMODE_NONE);
+    return made;
+}
+
+void compose_tiles_on_black() {
+    for (int k = 0; k < static_cast<int>(game_map->pieces.size()); ++k) composed(k);
+}
+
+const SDL_Surface* tile_on_black(int k) { return composed(k).on_black.get(); }
+
+void forget_composed_tiles() { composed_tiles.clear(); }
+
+void draw_slide_frame() {
+    const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+    // SDL_FillRect clears with streaming stores that push the surface out of
+    // the cache just before the tiles blend onto it; black is all zero bytes
+    // in the usual window formats, so a plain clear does the same job faster.
+    if (black == 0 && !SDL_MUSTLOCK(screen))
+        std::memset(screen->pixels, 0, static_cast<std::size_t>(screen->pitch) * screen->h);
+    else
+        SDL_FillRect(screen, nullptr, black);
+    show_tiles_on_cleared_board();
+    SDL_Rect footer{0, FOOTER_TOP, 0, 0};
+    SDL_BlitSurface(frame_img, nullptr, screen, &footer);
+}
+
+void draw_scene() {
+    draw_slide_frame();
+    msg->show();
+}
+
+void present() {
+    SDL_UpdateWindowSurface(window);
+    ++present_count;
+    if (present_watch) present_watch();
+}
+
+void restore_game_window() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
+    // The platform may hand out a new surface; keep drawing on the live one.
+    screen = SDL_GetWindowSurface(window);
+    ++window_restore_count;
+}

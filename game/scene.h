@@ -1,0 +1,33 @@
+#pragma once
+// The picture of the game: the scene, the slide frame, presenting it, and
+// the window mode that boxes may disturb.
+
+#include "sprites/sdl_handles.h"
+
+// Running counts, for tests and benchmarks to observe the shell from outside.
+extern int window_restore_count;
+extern int present_count;
+// Called after every present when set, so that a benchmark can time frames.
+extern void (*present_watch)();
+
+void draw_scene();
+void draw_slide_frame();  // the scene without the message line
+void present();
+void restore_game_window();
+
+// Readies every tile as it shows on the cleared board's black, in the
+// window's format, so that a frame copies it rather than blending it.
+// Frames do it themselves when the window's format or a tile's picture has
+// changed; start-up does it ahead of the first frame.
+void compose_tiles_on_black();
+
+// Tile k + 1 on black in the window's format, composed if it is not yet;
+// null where its picture does not fit its cell and is always blended.
+const SDL_Surface* tile_on_black(int k);
+
+// The tile's picture as it shows on black in `format`, opaque; null where
+// it is larger than a cell and so reaches into its neighbours.
+Surface_ptr compose_on_black(const SDL_Surface* img, Uint32 format);
+
+// Lets go of the composed tiles, before the library goes down.
+void forget_composed_tiles();
