@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that playing ("game"), testing ("test") or the
 # benchmarks ("bench") need, skipping those already present. Quiet unless
-# something fails.
+# something fails. The same names serve Debian 12 and Debian 13.
 set -euo pipefail
 
 game_packages=(
@@ -9,23 +9,35 @@ game_packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfontconfig-dev libgtk-3-dev
   fonts-freefont-ttf fonts-ipafont-gothic
+  # On Wayland the window's title bar and close button come from a libdecor
+  # plugin, which apt would bring only as a recommendation.
+  libdecor-0-plugin-1-cairo
 )
 test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
-  clang libclang-rt-14-dev
+  # The release's own clang with its sanitizer and fuzzer runtimes: clang 14
+  # on Debian 12, clang 19 on Debian 13.
+  clang libclang-rt-dev
   # llvm-symbolizer: the fuzzers' leak suppressions match function names.
   llvm
   x11-utils desktop-file-utils appstream man-db dpkg-dev file
   valgrind
+  # The Wayland tests nest Weston in Xvfb.
+  weston
+  # The install test checks the .deb with lintian; CI makes a Debian 13 root.
+  lintian debootstrap
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
-bench_packages=(libbenchmark-dev libxtst-dev xvfb)
+# sgt-puzzles: the peer game the benchmarks start beside Velkari.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
 
 packages=("${game_packages[@]}")
 case "${1:-game}" in
+  game) ;;
   test) packages+=("${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
+  *) echo "install_deps: unknown set '$1' (game, test or bench)" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -43,9 +55,11 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Another install already running (a desktop's updater) is waited for.
+apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600)
 log=$(mktemp)
-if ! { "${as_root[@]}" apt-get update -qq && \
-       "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+if ! { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } \
+  >"$log" 2>&1; then
   cat "$log" >&2
   rm -f "$log"
   echo "install_deps: apt-get could not install: ${missing[*]}" >&2

@@ -14,7 +14,7 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$scratch/install.log" ||
 root=$stage/usr
 
 note "the installed paths are those of the table"
-same_paths "the install tree" "$(expected_paths "$bindir")" \
+same_paths "the install tree" "$(expected_paths "$bindir" tree)" \
   "$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)"
 [[ -z $(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr) ]] || fail "files outside the prefix"
 
@@ -49,6 +49,6 @@ grep -q '<launchable type="desktop-id">io.github.velkari.velkari.desktop</launch
 grep -q "<binary>velkari</binary>" "$metainfo" || fail "the metainfo provides no velkari binary"
 
 note "the man page reads without a warning"
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l --warnings "$root/share/man/man6/velkari.6" 2>&1 >/dev/null)
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l --warnings "$root/share/man/man6/velkari.6.gz" 2>&1 >/dev/null)
 [[ -z $out ]] || fail "man: $out"
 note "passed"

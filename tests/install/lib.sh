@@ -10,9 +10,11 @@ fail() {
 
 note() { echo "-- $*"; }
 
-# expected_paths BINDIR: the table of installed paths, sorted, for that launcher folder.
+# expected_paths BINDIR tree|deb: the table of installed paths of the install
+# from source or of the .deb, sorted, for that launcher folder.
 expected_paths() {
-  grep -v '^#' "$(dirname "${BASH_SOURCE[0]}")/installed_paths.txt" | sed "s|^BINDIR/|$1/|" | sort
+  awk -v form="$2" '!/^#/ && (NF == 1 || $2 == form) { print $1 }' \
+    "$(dirname "${BASH_SOURCE[0]}")/installed_paths.txt" | sed "s|^BINDIR/|$1/|" | sort
 }
 
 # same_paths WHAT EXPECTED ACTUAL: fails naming every path that is missing or extra.
