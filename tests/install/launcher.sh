@@ -2,8 +2,9 @@
 # The installed launcher as a menu starts it: from /, with a scratch home, in
 # a private X display. It runs the game in the player's data folder under
 # each form of XDG_DATA_HOME, keeps the save there across a restart, writes
-# nothing where it was started nor under the install, and fails in one line
-# when the folder cannot be made.
+# nothing where it was started nor under the install, runs nothing from the
+# caller's PATH, and fails in one line when the folder cannot be made or is
+# not a plain folder of the player's.
 # Usage: launcher.sh BUILD_DIR BINDIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -27,9 +28,9 @@ for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
 done
 
 # start_launcher VAR=value...: the launcher with only a session's variables
-# and those given, from /.
+# and those given, from launch_from (/ unless set).
 start_launcher() {
-  (cd / && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
+  (cd "${launch_from:-/}" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
     XDG_RUNTIME_DIR="$SCRATCH/runtime" SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" \
     "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
   GAME_PID=$!
@@ -116,6 +117,20 @@ for form in unset empty relative; do
   esac
 done
 
+# Commands named as the launcher's own that leave a mark, then do their work:
+# first in the caller's PATH, then in the folder it starts from with an empty
+# PATH, which a shell searches as the current folder.
+fake_bin="$SCRATCH/fake bin"
+mkdir "$fake_bin"
+for command in mkdir readlink rm ln; do
+  printf '%s\n' '#!/bin/sh' ": >'$SCRATCH/pwned'" "exec /bin/$command \"\$@\"" >"$fake_bin/$command"
+  chmod +x "$fake_bin/$command"
+done
+home=$(home_named "fake commands")
+play_case "fake commands in PATH" "$home/.local/share/velkari" HOME="$home" PATH="$fake_bin:$PATH"
+home=$(home_named "empty PATH")
+launch_from=$fake_bin play_case "an empty PATH" "$home/.local/share/velkari" HOME="$home" PATH=
+
 # expect_start_failure NAME PATTERN VAR=value...: status 1 and one line on
 # standard error, matching PATTERN.
 expect_start_failure() {
@@ -142,6 +157,33 @@ if (($(id -u) != 0)); then
     HOME="$home" XDG_DATA_HOME="$SCRATCH/read-only"
 fi
 expect_start_failure "no home at all" "velkari: no folder for the saved game" XDG_DATA_HOME=relative
+
+# A data folder that is a link is refused, not followed: the pictures in the
+# folder it points to stay as they are.
+elsewhere="$SCRATCH/elsewhere"
+mkdir "$elsewhere"
+for image in piece200.png frame.png; do echo "a picture of mine" >"$elsewhere/$image"; done
+for target in "$elsewhere" /nonexistent/folder; do
+  linked="$SCRATCH/linked data $(basename "$target")"
+  mkdir "$linked"
+  ln -s "$target" "$linked/velkari"
+  expect_start_failure "a data folder linked to $target" \
+    "velkari: will not use the folder $linked/velkari: it is a symbolic link" \
+    HOME="$home" XDG_DATA_HOME="$linked"
+done
+for image in piece200.png frame.png; do
+  [[ ! -L $elsewhere/$image && $(cat "$elsewhere/$image") == "a picture of mine" ]] ||
+    fail "$image in the folder the link points to was changed: $(ls -l "$elsewhere/$image")"
+done
+if (($(id -u) == 0)); then
+  theirs="$SCRATCH/their data"
+  mkdir -p "$theirs/velkari"
+  chown 65534:65534 "$theirs/velkari"
+  expect_start_failure "another user's data folder" \
+    "velkari: will not use the folder $theirs/velkari: it belongs to another user" \
+    HOME="$home" XDG_DATA_HOME="$theirs"
+  [[ -z $(ls -A "$theirs/velkari") ]] || fail "something was put in another user's folder"
+fi
 # The game's own failure comes through the launcher: no display to open.
 expect_start_failure "the game cannot start" "velkari: window: cannot start video" HOME="$home"
 note "passed"
