@@ -2,14 +2,18 @@
 // of the same pixels: a clear and a copy of every image byte it shows.
 
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
+#include <map>
 
 #include "bench/benches.h"
 #include "board/map.h"
+#include "game/footer.h"
 #include "game/message.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 #include "sprites/text.h"
 
 namespace {
@@ -42,49 +46,62 @@ void scene_floor(benchmark::State& state) {
         std::memset(screen->pixels, 0, surface_bytes);
         for (const Piece& piece : game_map->pieces)
             copy_rows(piece.img.get(), screen, static_cast<int>(piece.pos.x), static_cast<int>(piece.pos.y));
-        copy_rows(frame_img, screen, 0, BOARD_HEIGHT);
+        copy_rows(frame_img, screen, 0, FOOTER_TOP);
         if (text) copy_rows(text.get(), screen, msg->pos.x - text->w / 2, msg->pos.y - text->h / 2);
         benchmark::ClobberMemory();
     }
 }
 
-// The scene as it was drawn before the tiles were composed: every tile blended.
+// The scene as it would be drawn without the tiles composed on black.
 void scene_blended(benchmark::State& state) {
     for (auto _ : state) {
         SDL_FillRect(screen, nullptr, 0);
         game_map->show();
-        SDL_Rect footer{0, BOARD_HEIGHT, 0, 0};
+        SDL_Rect footer{0, FOOTER_TOP, 0, 0};
         SDL_BlitSurface(frame_img, nullptr, screen, &footer);
         msg->show();
         benchmark::ClobberMemory();
     }
 }
 
-void message_show(benchmark::State& state) {
-    for (auto _ : state) {
-        msg->show();
-        benchmark::ClobberMemory();
+// Keeps the median seconds per iteration of every benchmark, by name; the
+// console output goes to stderr.
+class Median_reporter : public benchmark::ConsoleReporter {
+public:
+    Median_reporter() : benchmark::ConsoleReporter(OO_Tabular) {
+        SetOutputStream(&std::cerr);
+        SetErrorStream(&std::cerr);
     }
-}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    std::map<std::string, double> medians;
+};
 
 }  // namespace
 
-void register_frame_benchmarks() {
-    with_repetitions(benchmark::RegisterBenchmark("scene_draw", scene_draw));
-    with_repetitions(benchmark::RegisterBenchmark("scene_floor", scene_floor));
-    with_repetitions(benchmark::RegisterBenchmark("scene_blended", scene_blended));
-    with_repetitions(benchmark::RegisterBenchmark("message_show", message_show));
-}
-
-void frame_rows(const Medians& medians) {
-    const double scene = medians.seconds("scene_draw");
-    const double floor = medians.seconds("scene_floor");
-    const double blended = medians.seconds("scene_blended");
-    const double text = medians.seconds("message_show");
-    print_row({"Scene draw onto the window surface, per frame (dummy driver)", format_us(scene),
+void frame_rows(char* program) {
+    using Run = void (*)(benchmark::State&);
+    const std::pair<const char*, Run> runs[]{
+        {"scene_draw", scene_draw}, {"scene_floor", scene_floor}, {"scene_blended", scene_blended}};
+    for (const auto& [name, run] : runs)
+        benchmark::RegisterBenchmark(name, run)->MinTime(0.1)->Repetitions(5)->ReportAggregatesOnly(true);
+    int argc = 1;
+    benchmark::Initialize(&argc, &program);
+    Median_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double scene = reporter.medians["scene_draw"];
+    const double floor = reporter.medians["scene_floor"];
+    const double blended = reporter.medians["scene_blended"];
+    print_row({"Scene draw onto the window surface, per frame (dummy driver, median of 5)", format_us(scene),
                format_us(floor) + " (memset + memcpy of the same bytes)", format_ratio(scene / floor),
                "≤ 1.5 × floor",
                std::string(scene <= 1.5 * floor ? "yes" : "NO") + "; every tile blended instead: " +
-                   format_us(blended) + " = " + format_ratio(blended / floor) + "; message line " +
-                   format_us(text) + " of it"});
+                   format_us(blended) + " = " + format_ratio(blended / floor)});
 }

@@ -4,10 +4,13 @@
 //   --print-table F    prints the rows collected in F as one table
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "bench/benches.h"
+#include "bench/scratch_dir.h"
 #include "game/startup.h"
 #include "sprites/startup_error.h"
 
@@ -19,27 +22,30 @@ int main(int argc, char** argv) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    namespace fs = std::filesystem;
     int status = 0;
-    {
-        const Scratch_dir scratch;
+    try {
+        const fs::path scratch = make_scratch_dir(VELKARI_DATA_DIR);
+        const fs::path home = fs::current_path();
+        fs::current_path(scratch);
         try {
             if (x11) {
                 x11_rows();
             } else {
                 start_up();
-                register_frame_benchmarks();
-                int bench_argc = 1;
-                benchmark::Initialize(&bench_argc, argv);
-                Medians medians;
-                medians.run();
-                frame_rows(medians);
-                slide_rows();
+                frame_rows(argv[0]);
+                slide_rows("dummy driver");
             }
         } catch (const Startup_error& error) {
             std::cerr << "velkari_bench: " << error.what() << '\n';
             status = 1;
         }
         shut_down();
+        fs::current_path(home);
+        fs::remove_all(scratch);
+    } catch (const std::runtime_error& error) {
+        std::cerr << "velkari_bench: " << error.what() << '\n';
+        status = 1;
     }
     std::cout.flush();
     return status;

@@ -11,6 +11,4 @@ std::optional<std::string> input_box(const std::string&, const std::string&, con
     return std::nullopt;
 }
 
-void prepare_dialogs() {}
-
 void ensure_dialog_owner() {}

@@ -2,12 +2,13 @@
 # Builds the game and its benchmarks in release mode, runs every figure and
 # prints one table: each figure beside its floor or goal from the same run.
 #   bench/run.sh [BUILD_DIR]     (default: $TMPDIR/velkari-bench)
-# Needs Xvfb for the figures of the real window and the whole process.
+# Needs Xvfb for the figures of the real window and the whole process, and
+# the peer puzzle, sgt-puzzles' fifteen.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${TMPDIR:-/tmp}/velkari-bench}
-runs=7
+rounds=15
 
 bash "$root/tools/install_deps.sh" bench
 
@@ -27,6 +28,8 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKARI_BENCH=O
   exit 1
 fi
 bench="$build/bench/velkari_bench"
+peer=$(PATH=$PATH:/usr/games command -v sgt-fifteen) ||
+  { echo "bench/run.sh: sgt-fifteen, the peer puzzle, is not installed (Debian: sgt-puzzles)" >&2; exit 1; }
 
 xvfb_pid=
 display_file=$(mktemp)
@@ -57,12 +60,12 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER GDK_GL
 
-step "start-up and idle loop, in-process under Xvfb" env XVFB_PID="$xvfb_pid" "$bench" --x11
-step "whole processes under Xvfb: bare window, game, first box" \
-  "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" "$root/data" "$runs"
+step "start-up, slide and idle loop, in-process under Xvfb" env XVFB_PID="$xvfb_pid" "$bench" --x11
+step "whole processes under Xvfb, $rounds rounds: bare window, game with its first box, peer" \
+  "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" "$peer" "$root/data" "$rounds"
 
 echo
 echo "Velkari benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores online" \
-     "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'))"
+     "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), locale ${LC_ALL:-${LANG:-C}}"
 echo
 "$bench" --print-table "$rows"

@@ -1,27 +1,26 @@
 // The slide's pacing and the delay from a key to the first frame of motion,
-// timed at the game's own presents through its present watch.
+// timed at the game's own presents through its present watch: on X11 a
+// present returns once the server has the frame.
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "bench/benches.h"
+#include "board/constants.h"
 #include "board/map.h"
-#include "game/input.h"
 #include "game/main_loop.h"
-#include "game/world.h"
+#include "game/process_wide.h"
 #include "sprites/frame_timer.h"
+#include "sprites/slide.h"
 
 namespace {
 
-constexpr std::size_t SLIDE_FRAMES = 33;  // 100 px at 0.15 of the rest per frame
 constexpr double PERIOD = 1.0 / SLIDE_FPS;
-constexpr double IDEAL_SLIDE = static_cast<double>(SLIDE_FRAMES) * PERIOD;
 constexpr int SLIDES = 16;
 // Between a player's keys the loop draws and presents without pause.
 constexpr double IDLE_SECONDS = 0.05;
@@ -30,8 +29,12 @@ constexpr double IDLE_SECONDS = 0.05;
 // bottom-right corner; twelve of them would bring the solved board back.
 constexpr std::array<SDL_Keycode, 4> CORNER_ROUND{SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// The frames of a slide from one cell to the next, by the game's own step.
+std::size_t frames_of_one_cell() {
+    std::size_t frames = 0;
+    for (Pixel_pos pos{0, 0}; const auto next = slide_step(pos, {PIECE_SIZE, 0}, DEFAULT_SLIDE_SPEED); ++frames)
+        pos = *next;
+    return frames;
 }
 
 std::vector<double> presents;
@@ -43,9 +46,9 @@ struct Slide {
     std::vector<double> periods;
 };
 
-// One pass of the main loop with the key queued: the slide's 33 presents,
-// then the loop's own, which follows the slide's return at once.
-bool timed_slide(SDL_Keycode key, Slide& slide) {
+// One pass of the main loop with the key queued: the slide's presents, then
+// the loop's own, which follows the slide's return at once.
+bool timed_slide(SDL_Keycode key, std::size_t frames, Slide& slide) {
     for (const double until = now() + IDLE_SECONDS; now() < until;) main_loop_iteration();
     presents.clear();
     SDL_Event e{};
@@ -55,21 +58,19 @@ bool timed_slide(SDL_Keycode key, Slide& slide) {
     SDL_PushEvent(&e);
     const double queued = now();
     main_loop_iteration();
-    if (presents.size() != SLIDE_FRAMES + 1) return false;
+    if (presents.size() != frames + 1) return false;
     slide.input_to_motion = presents.front() - queued;
     slide.total = presents.back() - presents.front();
     for (std::size_t k = 1; k < presents.size(); ++k) slide.periods.push_back(presents[k] - presents[k - 1]);
     return true;
 }
 
-double median_of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
-void slide_rows() {
+void slide_rows(const std::string& where) {
+    const std::size_t frames = frames_of_one_cell();
+    const double ideal = static_cast<double>(frames) * PERIOD;
+    const std::string of = " (" + where + ", median of " + std::to_string(SLIDES) + ")";
     present_watch = note_present;
     std::vector<Slide> slides(SLIDES);
     for (int i = 0; i < SLIDES; ++i) {
@@ -77,10 +78,10 @@ void slide_rows() {
             game_map->values = COMPLETE;
             game_map->set_piece();
         }
-        if (!timed_slide(CORNER_ROUND[i % 4], slides[i])) {
+        if (!timed_slide(CORNER_ROUND[i % 4], frames, slides[i])) {
             present_watch = nullptr;
-            print_row({"One slide of 100 px", "a key moved no tile, or the slide was not 33 frames", "", "",
-                       "", "NOT MEASURED"});
+            print_row({"One slide of one cell" + of, "a key moved no tile, or the slide was not " +
+                       std::to_string(frames) + " frames", "", "", "", "NOT MEASURED"});
             return;
         }
     }
@@ -92,25 +93,26 @@ void slide_rows() {
         periods.insert(periods.end(), s.periods.begin(), s.periods.end());
         waits.push_back(s.input_to_motion);
     }
-    const double total = median_of(totals);
-    const std::string of = " of " + std::to_string(SLIDES) + ")";
-    print_row({"One slide of 100 px: 33 frames, first to the next scene (median" + of, format_ms(total),
-               format_ms(IDEAL_SLIDE) + " (33 × 1/60 s)", format_ratio4(total / IDEAL_SLIDE), "within 1 %",
-               std::abs(total / IDEAL_SLIDE - 1) <= 0.01 ? "yes" : "NO"});
-    const double shortest = *std::min_element(periods.begin(), periods.end());
-    const double longest = *std::max_element(periods.begin(), periods.end());
+    const double total = median(totals);
+    const std::string frames_text = std::to_string(frames);
+    print_row({"One slide of one cell: " + frames_text + " frames, first to the next scene" + of, format_ms(total),
+               format_ms(ideal) + " (" + frames_text + " × 1/60 s)", format_ratio4(total / ideal), "within 1 %",
+               std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO"});
+    const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
     // The timer waits on the performance counter; 0.1 ms is its margin.
     const double shortest_allowed = PERIOD - 0.0001;
-    print_row({"  shortest frame, present to present", format_ms(shortest),
-               format_ms(shortest_allowed) + " (1/60 s − 0.1 ms)", format_ratio(shortest / shortest_allowed),
-               "≥ floor", shortest >= shortest_allowed ? "yes" : "NO: a frame came early"});
+    const long early = std::count_if(periods.begin(), periods.end(), [&](double p) { return p < shortest_allowed; });
     const long late = std::count_if(periods.begin(), periods.end(), [](double p) { return p > PERIOD + 0.001; });
-    print_row({"  longest frame, present to present", format_ms(longest), format_ms(PERIOD) + " (1/60 s)",
-               format_ratio(longest / PERIOD), "report",
-               std::to_string(late) + " of " + std::to_string(periods.size()) + " frames over by more than 1 ms"});
-    const double wait = median_of(waits);
+    const std::string of_all = " of " + std::to_string(periods.size());
+    print_row({"  shortest frame, present to present", format_ms(*shortest),
+               format_ms(shortest_allowed) + " (1/60 s − 0.1 ms)", format_ratio(*shortest / shortest_allowed),
+               "≥ floor", early == 0 ? "yes" : "NO: " + std::to_string(early) + of_all + " frames early"});
+    print_row({"  longest frame, present to present", format_ms(*longest), format_ms(PERIOD) + " (1/60 s)",
+               format_ratio(*longest / PERIOD), "report",
+               std::to_string(late) + of_all + " over by more than 1 ms"});
     const double worst = *std::max_element(waits.begin(), waits.end());
-    print_row({"Input to motion: key queued to first slide frame presented, loop running (median / worst" + of,
-               format_us(wait) + " / " + format_us(worst), "—", "—", "≤ 1 ms",
+    const double wait = median(waits);
+    print_row({"  input to motion: key queued to the first slide frame presented, loop running",
+               format_us(wait) + " / worst " + format_us(worst), "—", "—", "≤ 1 ms",
                worst <= 0.001 ? "yes" : wait <= 0.001 ? "median yes, worst NO" : "NO"});
 }

@@ -1,11 +1,22 @@
 #include "bench/table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 void print_row(const Row& row) { print_row(row, std::cout); }
 
@@ -86,10 +97,6 @@ std::string format_ratio(double ratio) {
 std::string format_ratio4(double ratio) { return format_with("%.4f ×", ratio); }
 
 std::string format_percent(double share) { return format_with("%.1f %%", share * 100); }
-
-std::string format_kib(long bytes) {
-    return format_with("%.0f KiB", static_cast<double>(bytes) / 1024.0);
-}
 
 std::string format_mib(long bytes) {
     return format_with("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));

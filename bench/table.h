@@ -1,8 +1,15 @@
 #pragma once
-// The one printed table: each figure beside its floor or ideal.
+// How every figure is taken and shown: one clock, the median of repeated
+// runs, and the one printed table with each figure beside its floor or ideal.
 
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+// Seconds on the monotonic clock.
+double now();
+// The middle value; repeated runs are summed up by it. Empty gives 0.
+double median(std::vector<double> values);
 
 // One row of the table: the figure, then its floor or ideal from the same run.
 struct Row {
@@ -26,6 +33,5 @@ std::string format_us(double seconds);
 std::string format_ratio(double ratio);
 std::string format_ratio4(double ratio);  // to four places, for figures near 1
 std::string format_percent(double share);
-std::string format_kib(long bytes);
 std::string format_mib(long bytes);
 std::string format_count(double value, const char* unit);

@@ -1,0 +1,31 @@
+#include "bench/scratch_dir.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "board/map.h"
+#include "game/footer.h"
+
+namespace fs = std::filesystem;
+
+fs::path make_scratch_dir(const fs::path& data_dir, const std::vector<std::string>& missing) {
+    std::string pattern = (fs::temp_directory_path() / "velkari-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(pattern + ": cannot make a scratch directory: " +
+                                 std::generic_category().message(errno));
+    const fs::path dir = pattern;
+    for (const std::string image : {PIECE_IMAGE, FRAME_IMAGE}) {
+        if (std::find(missing.begin(), missing.end(), image) != missing.end()) continue;
+        std::error_code error;
+        fs::copy_file(data_dir / image, dir / image, error);
+        if (error) {
+            fs::remove_all(dir);
+            throw std::runtime_error((data_dir / image).string() + ": cannot copy: " + error.message());
+        }
+    }
+    return dir;
+}
