@@ -16,7 +16,7 @@ no_piece_image() { rm piece200.png; }
 frame_not_png() { echo "not an image" >frame.png; }
 as_is() { :; }
 
-# run_case NAME PREPARE STDERR_PATTERN [VAR=value | -u VAR]...
+# [CASE_AUDIO=driver] run_case NAME PREPARE STDERR_PATTERN [VAR=value | -u VAR]...
 run_case() {
   local name=$1 prepare=$2 pattern=$3
   shift 3
@@ -24,8 +24,9 @@ run_case() {
   mkdir "$dir"
   cp "$SCRATCH/frame.png" "$SCRATCH/piece200.png" "$dir/"
   (cd "$dir" && "$prepare")
-  # The silent audio driver: the disk driver announces itself on stderr.
-  (cd "$dir" && exec env "$@" SDL_AUDIODRIVER=dummy \
+  # The silent audio driver, unless the case sets CASE_AUDIO: the disk
+  # driver announces itself on stderr.
+  (cd "$dir" && exec env "$@" SDL_AUDIODRIVER="${CASE_AUDIO:-dummy}" \
     timeout -k 2 "$STARTUP_TIMEOUT" "$GAME_BIN" >stdout.txt 2>stderr.txt) || status=$?
   note "$name: status $status, stderr: $(cat "$dir/stderr.txt")"
   ((status != 124 && status != 137)) || fail "$name: the game was still running after ${STARTUP_TIMEOUT}s"
@@ -41,6 +42,13 @@ run_case frame_not_png frame_not_png 'frame\.png'
 # No display at all: nothing for the window to open on. The runtime directory
 # is a real one, as in a login session, so that only the game speaks.
 mkdir -m 700 "$SCRATCH/runtime"
-run_case no_display as_is '[Dd]isplay|[Vv]ideo' -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY \
-  XDG_RUNTIME_DIR="$SCRATCH/runtime"
+# The line names the displays it looked for, so the player sees which.
+run_case no_display as_is 'no display found \(DISPLAY not set, WAYLAND_DISPLAY not set\)' \
+  -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$SCRATCH/runtime"
+run_case display_gone as_is 'no display found \(DISPLAY=:1999, WAYLAND_DISPLAY=velkari-none\)' \
+  -u SDL_VIDEODRIVER DISPLAY=:1999 WAYLAND_DISPLAY=velkari-none XDG_RUNTIME_DIR="$SCRATCH/runtime"
+# Without a sound card the line says how to play without sound.
+CASE_AUDIO=velkari-none run_case no_sound as_is \
+  'audio output: .*\(to play without sound: SDL_AUDIODRIVER=dummy\)'
+
 note "passed"
