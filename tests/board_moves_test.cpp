@@ -1,11 +1,28 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 
+#include <vector>
+
+#include "sprites/frame_timer.h"
+#include "sprites/slide_sound.h"
 #include "tests/game_fixture.h"
 
 namespace {
 
 const SDL_Rect message_region{20, 420, 100, 50};
+
+// When each present went up, on the performance counter.
+std::vector<Uint64> present_times;
+void note_present_time() { present_times.push_back(SDL_GetPerformanceCounter()); }
+
+double seconds(Uint64 ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+Pixel_pos pixel_of_cell(int idx) {
+    const Cell_pos p = game_map->get_pos(idx);
+    return {static_cast<double>(p.x), static_cast<double>(p.y)};
+}
 
 }  // namespace
 
@@ -99,4 +116,52 @@ TEST_F(GameTest, SetPieceJumpsEverySpriteToItsCell) {
     expect_every_sprite_at_its_cell();
     EXPECT_EQ(present_count, 0);
     EXPECT_EQ(game_map->counter, 0);
+}
+
+// Bounds from below only: a loaded machine makes a slide slower, never faster.
+TEST_F(GameTest, SlideOfOneCellShowsItsFramesNoFasterThanSixtyASecond) {
+    present_times.clear();
+    present_watch = note_present_time;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    game_map->piece_move(LEFT);
+    const Uint64 end = SDL_GetPerformanceCounter();
+    present_watch = nullptr;
+    // The first frame shows at once, each of the other 32 a period after the
+    // one before was shown: a present that ran late never lets the next
+    // follow it early.
+    EXPECT_GE(seconds(end - start), 32.0 / SLIDE_FPS);
+    ASSERT_EQ(present_times.size(), 33u);
+    std::size_t shortest = 1;
+    for (std::size_t i = 1; i < present_times.size(); ++i)
+        if (present_times[i] - present_times[i - 1] < present_times[shortest] - present_times[shortest - 1])
+            shortest = i;
+    EXPECT_GE(seconds(present_times[shortest] - present_times[shortest - 1]), 1.0 / SLIDE_FPS - 0.0001)
+        << "between presents " << shortest - 1 << " and " << shortest;
+}
+
+TEST_F(GameTest, EverySlideStartsItsSoundOnceAndOnlyAMovingTileDrawsFrames) {
+    struct Case {
+        const char* what;
+        int tile;
+        Pixel_pos target;
+        bool slides;  // whether the move is taken at all
+        bool draws;   // whether frames are drawn
+    };
+    const Case cases[] = {
+        {"one cell, tile 15 into the gap", 15, pixel_of_cell(15), true, true},
+        {"across the board, tile 1 to the far corner", 1, pixel_of_cell(15), true, true},
+        {"to the tile's own place", 6, pixel_of_cell(5), true, false},
+        {"off the board", 1, {301, 0}, false, false},
+    };
+    for (const Case& c : cases) {
+        Piece& tile = game_map->pieces[c.tile - 1];
+        const Pixel_pos home = tile.pos;
+        const int plays_before = slide_sound->plays;
+        const int presents_before = present_count;
+        EXPECT_EQ(tile.move(c.target), c.slides) << c.what;
+        EXPECT_EQ(slide_sound->plays - plays_before, c.slides ? 1 : 0) << c.what;
+        EXPECT_EQ(present_count > presents_before, c.draws) << c.what;
+        EXPECT_EQ(tile.pos, c.slides ? c.target : home) << c.what;
+        tile.pos = home;
+    }
 }

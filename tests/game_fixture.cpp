@@ -38,6 +38,7 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+    present_watch = nullptr;
     shut_down();
     std::filesystem::current_path(home_);
     std::filesystem::remove_all(scratch);

@@ -86,6 +86,33 @@ TEST_F(GameTest, TwoKeysInOneBatchActOneAfterTheOther) {
     EXPECT_EQ(present_count, 2 * 33 + 1);
 }
 
+namespace {
+
+// Down pressed halfway through a slide, as a player quick on the keys would.
+void press_down_mid_slide() {
+    if (present_count != 16) return;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_DOWN;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(GameTest, KeyPressedDuringASlideSlidesAgainOnceItEnds) {
+    present_watch = press_down_mid_slide;
+    push_key(SDLK_RIGHT);
+    run_batch();
+    present_watch = nullptr;
+    run_batch();
+    EXPECT_EQ(game_map->counter, 2);
+    EXPECT_EQ(game_map->values[14], 11);
+    EXPECT_EQ(game_map->values[15], 15);
+    EXPECT_EQ(game_map->empty_idx(), 10);
+    expect_every_sprite_at_its_cell();
+}
+
 TEST_F(GameTest, QuitKeepsHandlingTheRestOfItsBatch) {
     push_quit();
     push_key(SDLK_RIGHT);

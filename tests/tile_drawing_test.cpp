@@ -1,15 +1,18 @@
 // A frame drawn from the tiles composed onto black must be byte for byte the
-// frame that blends every tile's picture over the cleared board.
+// frame that blends every tile's picture over the cleared board; the message
+// line stands centred on its point in the footer.
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/constants.h"
 #include "game/startup.h"
 #include "sprites/slide.h"
+#include "sprites/text.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -152,3 +155,64 @@ TEST_F(OversizedTileTest, TilesLargerThanTheirCellStayBlendedOverTheirNeighbours
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels from left to right and top to bottom, both ends included.
+struct Ink_box {
+    int left = SCREEN_WIDTH, top = SCREEN_HEIGHT, right = -1, bottom = -1;
+    bool empty() const { return right < left; }
+    void take(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    double centre_x() const { return (left + right + 1) / 2.0; }
+    double centre_y() const { return (top + bottom + 1) / 2.0; }
+};
+
+// The pixels in which two pictures of the window differ.
+Ink_box differing_pixels(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    Ink_box box;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (a[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] !=
+                b[static_cast<std::size_t>(y * SCREEN_WIDTH + x)])
+                box.take(x, y);
+    return box;
+}
+
+// How far the middle of the text's own pixels lies from the middle of the
+// box it is rendered in: digits and lower case stand above it, and each
+// glyph's side bearings differ.
+std::pair<double, double> ink_offset(const std::string& text) {
+    const Surface_ptr rendered = render_text(msg->font.get(), text);
+    Ink_box ink;
+    for (int y = 0; y < rendered->h; ++y)
+        for (int x = 0; x < rendered->w; ++x) {
+            Uint8 r = 0, g = 0, b = 0, alpha = 0;
+            const auto* row = static_cast<const Uint8*>(rendered->pixels) + y * rendered->pitch;
+            SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], rendered->format, &r, &g, &b, &alpha);
+            if (alpha != 0) ink.take(x, y);
+        }
+    return {ink.centre_x() - rendered->w / 2.0, ink.centre_y() - rendered->h / 2.0};
+}
+
+}  // namespace
+
+TEST_F(GameTest, MessageLineIsCentredOnItsPointWhateverItsWidth) {
+    for (const char* text : {"0", "saved", "20480"}) {
+        msg->set_string(text);
+        // The message's own pixels: the slide frame is the scene without it.
+        draw_slide_frame();
+        const std::vector<Uint32> frame = snapshot();
+        draw_scene();
+        const Ink_box ink = differing_pixels(frame, snapshot());
+        ASSERT_FALSE(ink.empty()) << text;
+        const auto [dx, dy] = ink_offset(text);
+        // The point in the footer's picture left free for it.
+        EXPECT_NEAR(ink.centre_x() - dx, 70, 1.0) << text;
+        EXPECT_NEAR(ink.centre_y() - dy, 445, 1.0) << text;
+    }
+}
