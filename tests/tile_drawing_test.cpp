@@ -154,10 +154,6 @@ TEST_F(OversizedTileTest, TilesLargerThanTheirCellStayBlendedOverTheirNeighbours
     EXPECT_NE(mixed, pixel(PIECE_SIZE + 10, 50));
 }
 
-}  // namespace
-
-namespace {
-
 // Pixels from left to right and top to bottom, both ends included.
 struct Ink_box {
     int left = SCREEN_WIDTH, top = SCREEN_HEIGHT, right = -1, bottom = -1;
