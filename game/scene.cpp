@@ -114,9 +114,11 @@ void draw_scene() {
 }
 
 void present() {
+    // Watched as the frame goes to the window: the moment the slide's pace
+    // counts from, whatever the window system then takes to show it.
+    if (present_watch) present_watch();
     SDL_UpdateWindowSurface(window);
     ++present_count;
-    if (present_watch) present_watch();
 }
 
 void restore_game_window() {

@@ -7,7 +7,8 @@
 // Running counts, for tests and benchmarks to observe the shell from outside.
 extern int window_restore_count;
 extern int present_count;
-// Called after every present when set, so that a benchmark can time frames.
+// Called as every present begins when set, so that tests and benchmarks
+// can time frames.
 extern void (*present_watch)();
 
 void draw_scene();
