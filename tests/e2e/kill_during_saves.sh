@@ -25,7 +25,8 @@ before=5,1,2,3,9,6,7,4,13,10,11,8,0,14,15,12,7
 solved=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,0,0
 echo "$before" >"$save_file"
 
-temporaries() { find "$SCRATCH" -maxdepth 1 -name 'puzzle.data.??????' | wc -l; }
+# Any file beside the save that the game made: none but its own temporaries.
+temporaries() { find "$SCRATCH" -maxdepth 1 -name 'puzzle.data.*' | wc -l; }
 
 # check_after WHAT: the save file is a whole record the loader takes, one of
 # the two the game can have written, and at most one temporary is beside it.
