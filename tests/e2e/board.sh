@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The playable board, as a player meets it: the window, the solved board, a
-# slide by key and by click with one click sound each, the click trace, and
-# closing the window.
+# slide by key and by click, a key pressed while a slide runs, the click
+# trace, one click sound per slide, and closing the window.
 # Usage: board.sh GAME_BINARY DATA_DIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -41,13 +41,16 @@ wait_for "the second click trace" stdout_has_lines 2
   fail "after a right click and a left one, standard output holds: $(stdout_from 1)"
 wait_board after_right_click "$reference" "${after_click[@]}"
 
+note "Right, and Down 20 ms later while tile 13 slides: tile 9 slides after it"
+game_key Right Down
+wait_board after_queued "$reference" 1 2 3 4 5 6 7 8 0 10 11 12 9 13 14 15
+
 note "closing the window ends the game with status 0"
 close_game_window
 wait_game_exit
 ((GAME_STATUS == 0)) || fail "the game ended with status $GAME_STATUS"
 [[ $(stdout_lines) -eq 2 ]] || fail "standard output grew to: $(cat "$SCRATCH/stdout.txt")"
 
-note "each of the two slides played the click once"
-bursts=$(audio_bursts)
-((bursts == 2)) || fail "the audio output holds $bursts sounds, not 2"
+note "each of the four slides played the click once"
+expect_clicks 4
 note "passed"

@@ -8,24 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 open_solved_game
 
-# check_shuffle NAME FIRST COUNT: standard output from line FIRST on holds
-# COUNT shuffle steps and then the marker's trace, and the screen shows the
-# board that these steps make.
-check_shuffle() {
-  local name=$1 first=$2 count=$3 marker
-  marker=$(click_trace "${MARKER[@]}")
-  click "${MARKER[@]}"
-  marker_out() { stdout_from "$first" | grep -Fxq "$marker"; }
-  wait_for "the marker's click trace" marker_out
-  local lines
-  mapfile -t lines < <(stdout_from "$first")
-  if ((${#lines[@]} != count + 1)) || [[ ${lines[count]} != "$marker" ]]; then
-    fail "$name: expected $count shuffle steps, standard output from line $first: ${lines[*]}"
-  fi
-  replay_walk "${lines[@]:0:count}" || fail "$name: the steps are not a walk of slides"
-  wait_board "$name" "$reference" "${BOARD[@]}"
-}
-
 note "the Left arrow on the solved board brings the completion box; Return closes it"
 game_key Left
 box_closes_on Complete Return

@@ -5,6 +5,7 @@
 #
 # Every wait polls a condition until E2E_TIMEOUT seconds have passed; the
 # timeout only guards against a hang and is never a measure of speed.
+# E2E_KEEP=1 keeps the scratch directory, screenshots and all, after a pass.
 
 set -euo pipefail
 
@@ -31,24 +32,47 @@ e2e_init() {
   cp "$DATA_DIR/frame.png" "$DATA_DIR/piece200.png" "$SCRATCH/"
   GAME_PID=
   GAME_WIN=
+  GAME_ENV=()
   XVFB_PID=
+  WESTON_PID=
   trap e2e_cleanup EXIT
   trap 'exit 1' INT TERM HUP
 }
 
+# Functions that e2e_cleanup runs after a failure, before it ends what the
+# script started (a script adds its own reports).
+E2E_FAILURE_HOOKS=()
+
+# Ends everything the script started, pass or fail, and then the script
+# with the status it had. Nothing in here may stop it half-way.
 e2e_cleanup() {
   local status=$?
+  set +e
+  trap - INT TERM HUP
+  local hook
+  if [[ $status -ne 0 ]]; then
+    for hook in "${E2E_FAILURE_HOOKS[@]}"; do "$hook"; done
+  fi
   if [[ -n $GAME_PID ]] && kill -0 "$GAME_PID" 2>/dev/null; then
-    # The game takes a TERM for a quit, which waits while a box is open.
-    kill -KILL "$GAME_PID" 2>/dev/null || true
-    wait "$GAME_PID" 2>/dev/null || true
+    # The game takes a TERM for a quit, and a game that hangs takes nothing.
+    kill -KILL "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+  fi
+  if [[ -n $WESTON_PID ]]; then
+    # Weston and the helpers it launched have a process group of their own.
+    kill -TERM -- "-$WESTON_PID" 2>/dev/null
+    wait "$WESTON_PID" 2>/dev/null
   fi
   if [[ -n $XVFB_PID ]]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
   fi
+  # Anything else still running in the background: a key presser, a reader.
+  local job
+  for job in $(jobs -p); do end_tree "$job"; done
+  wait 2>/dev/null
   if [[ $status -eq 0 ]]; then
-    rm -rf "$SCRATCH"
+    if [[ -n ${E2E_KEEP:-} ]]; then note "kept: $SCRATCH"; else rm -rf "$SCRATCH"; fi
   else
     echo "The scratch directory is kept for a look: $SCRATCH" >&2
     for f in stdout.txt stderr.txt; do
@@ -56,6 +80,14 @@ e2e_cleanup() {
     done
   fi
   exit "$status"
+}
+
+# end_tree PID: kills PID and every process under it, children first so
+# that none is left without a parent to be found by.
+end_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do end_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null
 }
 
 # wait_for DESCRIPTION COMMAND [ARG...]: polls COMMAND until it succeeds.
@@ -77,6 +109,7 @@ xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
 # running side by side never meet, and points DISPLAY at it.
 start_display() {
   local number_file=$SCRATCH/display.number
+  rm -f "$number_file"
   Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3>"$number_file" \
     >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
@@ -89,11 +122,14 @@ start_display() {
 # --- The game --------------------------------------------------------------
 
 # start_game [VAR=value...]: runs the game in the scratch directory with the
-# disk audio driver, so every sound it plays lands in audio.raw.
+# disk audio driver, so every sound it plays lands in audio.raw. GAME_ENV
+# holds env's words that choose the display (set by start_weston). Standard
+# output is opened for appending, so that a script may empty it under the game.
 # shellcheck disable=SC2120  # the variables are optional
 start_game() {
-  (cd "$SCRATCH" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" "$@" \
-    "$GAME_BIN" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
+  : >"$SCRATCH/stdout.txt"
+  (cd "$SCRATCH" && exec env "${GAME_ENV[@]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$SCRATCH/audio.raw" \
+    "$@" "$GAME_BIN" >>"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
   GAME_PID=$!
 }
 
@@ -107,16 +143,29 @@ expect_game_running() {
   ! game_exited || fail "the game has ended; ${1:-}"
 }
 
-# wait_game_exit: waits for the game to end and sets GAME_STATUS.
-# shellcheck disable=SC2034  # GAME_STATUS is for the calling script
+# wait_game_exit [SECONDS]: waits for the game to end, at most SECONDS when
+# given (a hang is the fault under test), and sets GAME_STATUS.
+# shellcheck disable=SC2034,SC2120  # GAME_STATUS is for the caller; SECONDS is optional
 wait_game_exit() {
-  wait_for "the game to end" game_exited
+  if [[ -n ${1:-} ]]; then
+    local until=$((${EPOCHREALTIME/./} + ${1%.*} * 1000000))
+    until game_exited; do
+      ((${EPOCHREALTIME/./} < until)) || fail "the game was still running ${1}s later"
+      sleep 0.02
+    done
+  else
+    wait_for "the game to end" game_exited
+  fi
   GAME_STATUS=0
   wait "$GAME_PID" || GAME_STATUS=$?
   GAME_PID=
 }
 
 find_game_window() {
+  if [[ -n $WESTON_PID ]]; then
+    wl_find_game_window
+    return
+  fi
   GAME_WIN=$(xdo search --sync --onlyvisible --name '^Velkari$' | head -n 1) ||
     fail "no visible window named Velkari"
   [[ -n $GAME_WIN ]] || fail "no visible window named Velkari"
@@ -124,16 +173,30 @@ find_game_window() {
 
 # close_game_window: what a window manager sends when the player closes it.
 close_game_window() {
+  if [[ -n $WESTON_PID ]]; then
+    wl_click_root $((WL_GAME_X + WL_CLOSE_BUTTON[0])) $((WL_GAME_Y + WL_CLOSE_BUTTON[1])) 1
+    return
+  fi
   "$CLOSE_HELPER" "$GAME_WIN"
 }
 
 # visible_window TITLE: the id of a visible window with exactly that title.
 visible_window() {
+  if [[ -n $WESTON_PID ]]; then
+    ! wl_box_shown "$1" || echo "$WESTON_WIN"
+    return 0
+  fi
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
 has_visible_window() { [[ -n $(visible_window "$1") ]]; }
-has_no_visible_window() { [[ -z $(visible_window "$1") ]]; }
+has_no_visible_window() {
+  if [[ -n $WESTON_PID ]]; then
+    if wl_window_open "$1"; then return 1; fi
+  else
+    [[ -z $(visible_window "$1") ]]
+  fi
+}
 
 # wait_window TITLE: waits for a visible window of that title, sets FOUND_WIN.
 # shellcheck disable=SC2034  # FOUND_WIN is for the calling script
@@ -144,9 +207,12 @@ wait_window() {
 
 # key_to WINDOW KEY...: gives WINDOW the keyboard focus and presses the keys.
 # There is no window manager to move the focus, so the test does it itself.
+# On Wayland every key goes through Weston's window, and Weston hands it on
+# to the window it has given the keyboard.
 key_to() {
   local win=$1
   shift
+  [[ -z $WESTON_PID ]] || win=$WESTON_WIN
   xdo windowfocus --sync "$win"
   xdo key --delay 20 "$@"
 }
@@ -155,6 +221,10 @@ game_key() { key_to "$GAME_WIN" "$@"; }
 
 # click X Y [BUTTON]: a press and release at window position (X, Y).
 click() {
+  if [[ -n $WESTON_PID ]]; then
+    wl_click_root $((WL_GAME_X + $1)) $((WL_GAME_Y + $2)) "${3:-1}"
+    return
+  fi
   xdo mousemove --window "$GAME_WIN" "$1" "$2" click "${3:-1}"
 }
 
@@ -168,13 +238,180 @@ box_closes_on() {
 }
 
 # A left press on the footer outside every command area writes only its
-# trace: once that line is out, everything pressed before it has been handled.
+# trace: once that line is out, everything pressed before it has been
+# handled. The wait is for the marker's own line, since lines that the keys
+# before it wrote (a shuffle's) may arrive first.
 MARKER=(180 447)
 handled_so_far() {
+  local marker before
+  marker=$(click_trace "${MARKER[@]}")
+  before=$(stdout_count_of "$marker")
+  click "${MARKER[@]}"
+  wait_for "the marker's click trace" stdout_has_count_of "$marker" $((before + 1))
+}
+
+# --- Wayland ---------------------------------------------------------------
+# Weston's X11 back end nested in the test display: its output is an X window
+# at the root's top left, what it shows is read from the root, and the keys
+# and the pointer reach it through xdotool. Weston's log of the protocol says
+# which windows the game and its boxes have open, and their titles.
+
+WESTON_SOCKET=velkari-e2e
+WESTON_WIDTH=600
+WESTON_HEIGHT=600
+# Weston's desktop colour, red, green and blue.
+WESTON_DESKTOP=(32 64 96)
+# Where the game window's drawing area is moved: its title bar (24 pixels,
+# the close button 16 from the right) stays on the output above it.
+WL_GAME_X=100
+WL_GAME_Y=40
+WL_CLOSE_BUTTON=(384 -12)
+# Weston's X11 back end follows the pointer by its moves from where it entered
+# the window, so every move into the output starts on the bare root beside it.
+WL_OUTSIDE=(630 10)
+# On the output, off the game window: the pointer rests here between clicks,
+# so its picture stays off the screenshots of the game.
+WL_REST=(590 590)
+
+# start_weston: Weston on the test display with a runtime directory of its
+# own; a game started after it has no X display, only Weston's socket.
+start_weston() {
+  local runtime=$SCRATCH/runtime
+  mkdir -m 700 "$runtime"
+  # No panel, no screen lock, no animation, no on-screen keyboard: nothing
+  # that moves or shows on its own.
+  printf '%s\n' '[core]' 'idle-time=0' '' '[shell]' 'panel-position=none' \
+    "$(printf 'background-color=0xff%02x%02x%02x' "${WESTON_DESKTOP[@]}")" 'locking=false' 'animation=none' \
+    'close-animation=none' 'startup-animation=none' 'focus-animation=none' '' \
+    '[input-method]' 'path=' >"$SCRATCH/weston.ini"
+  WESTON_LOG=$SCRATCH/weston.log
+  # A process group of its own, for Weston and the helpers it starts.
+  XDG_RUNTIME_DIR=$runtime setsid weston --backend=x11-backend.so --socket="$WESTON_SOCKET" \
+    --width="$WESTON_WIDTH" --height="$WESTON_HEIGHT" --use-pixman --config="$SCRATCH/weston.ini" \
+    --log="$WESTON_LOG" --logger-scopes=log,proto >"$SCRATCH/weston.out" 2>&1 &
+  WESTON_PID=$!
+  wait_for "Weston's socket" test -S "$runtime/$WESTON_SOCKET"
+  wait_for "Weston's window" weston_window_found
+  wait_for "Weston's desktop on its output" weston_desktop_shown
+  GAME_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WESTON_SOCKET")
+  E2E_FAILURE_HOOKS+=(wl_last_look)
+}
+
+# After a failure: what the display showed last, for a look.
+wl_last_look() {
+  [[ -n $DISPLAY ]] && import -window root "$SCRATCH/at_failure.root.png" 2>/dev/null
+}
+
+weston_window_found() {
+  WESTON_WIN=$(xdotool search --class weston 2>/dev/null | head -n 1)
+  [[ -n $WESTON_WIN ]]
+}
+
+# The middle of the output, away from the pointer's first place.
+weston_desktop_shown() {
+  wl_root_shot desktop &&
+    [[ $(convert "$ROOT_SHOT" -format '%[pixel:p{300,300}]' info:) == "$(desktop_colour)" ]]
+}
+
+# wl_root_shot NAME: saves the whole test display as NAME.root.png and sets
+# ROOT_SHOT to it.
+wl_root_shot() {
+  ROOT_SHOT=$SCRATCH/$1.root.png
+  import -window root "$ROOT_SHOT"
+}
+
+# wl_output_drawn_over PIXELS: clients have drawn at least PIXELS of the output.
+wl_output_drawn_over() {
+  wl_root_shot drawn || return 1
+  (($(convert "$ROOT_SHOT" -crop "${WESTON_WIDTH}x$WESTON_HEIGHT+0+0" +repage -fill white \
+    +opaque "$(desktop_colour)" -fill black -opaque "$(desktop_colour)" \
+    -format '%[fx:round(mean*w*h)]' info:) >= $1))
+}
+
+# wl_open_windows: the titles of the windows that clients have made and not
+# yet destroyed, one a line.
+wl_open_windows() {
+  grep -a -E 'rq xdg_toplevel@[0-9]+\.(set_title|destroy)\(' "$WESTON_LOG" |
+    sed -n -e 's/.*client \(0x[0-9a-f]*\) rq xdg_toplevel@\([0-9]*\)\.set_title("\(.*\)")$/T \1@\2 \3/p' \
+      -e 's/.*client \(0x[0-9a-f]*\) rq xdg_toplevel@\([0-9]*\)\.destroy()$/D \1@\2/p' |
+    awk '$1 == "D" { delete title[$2]; next }
+         { k = $2; sub(/^T [^ ]+ /, ""); title[k] = $0 }
+         END { for (k in title) print title[k] }'
+}
+
+wl_window_open() { wl_open_windows | grep -Fxq -- "$1"; }
+wl_game_window_open() {
+  expect_game_running "before its window opened"
+  wl_window_open Velkari
+}
+
+# wl_box_shown TITLE: the box is open, and its face (GTK's light window
+# background, a colour the game never draws) covers a good part of the
+# screen: it shows in front of the game.
+wl_box_shown() {
+  wl_window_open "$1" || return 1
+  wl_root_shot box || return 1
+  (($(convert "$ROOT_SHOT" -fill black +opaque 'srgb(246,245,244)' -fill white \
+    -opaque 'srgb(246,245,244)' -format '%[fx:round(mean*w*h)]' info:) >= 10000))
+}
+
+# wl_click_root X Y BUTTON: a press and release at (X, Y) on Weston's output,
+# then the pointer back at rest.
+wl_click_root() {
+  xdo mousemove "${WL_OUTSIDE[@]}" mousemove "$1" "$2" click "$3"
+  wl_pointer_to_rest
+}
+
+# Weston draws the pointer in its next frame: a screenshot taken before that
+# would still show it where it was.
+wl_pointer_to_rest() {
+  xdo mousemove "${WL_OUTSIDE[@]}" mousemove "${WL_REST[@]}"
+  wait_for "the pointer at rest" wl_pointer_drawn_at_rest
+}
+wl_pointer_drawn_at_rest() {
+  wl_root_shot pointer || return 1
+  # A point inside the arrow, a little below and right of its tip.
+  [[ $(convert "$ROOT_SHOT" -format "%[pixel:p{$((WL_REST[0] + 1)),$((WL_REST[1] + 5))}]" info:) != \
+    "$(desktop_colour)" ]]
+}
+desktop_colour() { echo "srgb($(IFS=,; echo "${WESTON_DESKTOP[*]}"))"; }
+
+# wl_click_trace_at X Y: clicks (X, Y) on the output and prints where the
+# game's trace says that was in its window.
+wl_click_trace_at() {
   local before
   before=$(stdout_lines)
-  click "${MARKER[@]}"
-  wait_for "the marker's click trace" stdout_has_lines $((before + 1))
+  wl_click_root "$1" "$2" 1
+  wait_for "a click trace" stdout_has_lines $((before + 1))
+  sed -n "$((before + 1))s/^クリック位置: (\(-*[0-9]*\), \(-*[0-9]*\))$/\1 \2/p" "$SCRATCH/stdout.txt"
+}
+
+# wl_find_game_window: waits for the game's window, learns where Weston put
+# it from a click's trace, and moves it (Super and a drag) to WL_GAME_X,
+# WL_GAME_Y. Weston places a new window anywhere on its output, so the point
+# (250, 150) always falls on the top two rows of the board, where no tile of
+# a new game's solved board can slide.
+wl_find_game_window() {
+  wait_for "the game's window on Weston" wl_game_window_open
+  wait_for "the game's window drawn on Weston's output" wl_output_drawn_over $((400 * 500))
+  GAME_WIN=$WESTON_WIN
+  local at x y
+  at=$(wl_click_trace_at 250 150)
+  read -r x y <<<"$at"
+  [[ -n $y ]] || fail "not a click trace: $(tail -n 1 "$SCRATCH/stdout.txt")"
+  x=$((250 - x))
+  y=$((150 - y))
+  if ((x != WL_GAME_X || y != WL_GAME_Y)); then
+    xdo windowfocus --sync "$WESTON_WIN"
+    xdo mousemove "${WL_OUTSIDE[@]}" mousemove 250 150 keydown super mousedown 1 \
+      mousemove $((250 + (WL_GAME_X - x) / 2)) $((150 + (WL_GAME_Y - y) / 2)) \
+      mousemove $((250 + WL_GAME_X - x)) $((150 + WL_GAME_Y - y)) mouseup 1 keyup super
+    wl_pointer_to_rest
+    at=$(wl_click_trace_at $((WL_GAME_X + 150)) $((WL_GAME_Y + 110)))
+    [[ $at == "150 110" ]] || fail "the game window is not where it was dragged: a click there reads ($at)"
+  fi
+  # The traces of these clicks are no part of what the script checks.
+  : >"$SCRATCH/stdout.txt"
 }
 
 # --- Standard output -------------------------------------------------------
@@ -182,9 +419,14 @@ handled_so_far() {
 stdout_lines() { wc -l <"$SCRATCH/stdout.txt"; }
 stderr_lines() { wc -l <"$SCRATCH/stderr.txt"; }
 stdout_has_lines() { (($(stdout_lines) >= $1)); }
+# stdout_count_of LINE: how many lines of standard output are exactly LINE.
+stdout_count_of() { grep -Fxc -- "$1" "$SCRATCH/stdout.txt" || true; }
+stdout_has_count_of() { (($(stdout_count_of "$1") >= $2)); }
 
 # stdout_from N: standard output from line N on.
 stdout_from() { tail -n "+$1" "$SCRATCH/stdout.txt"; }
+# stdout_from_has N LINE: standard output from line N on holds LINE.
+stdout_from_has() { stdout_from "$1" | grep -Fxq -- "$2"; }
 
 # click_trace X Y: the exact line a left press at (X, Y) writes.
 click_trace() { printf 'クリック位置: (%s, %s)\n' "$1" "$2"; }
@@ -194,6 +436,10 @@ click_trace() { printf 'クリック位置: (%s, %s)\n' "$1" "$2"; }
 # screenshot NAME: saves the game window as NAME.png and sets SHOT to it.
 screenshot() {
   SHOT=$SCRATCH/$1.png
+  if [[ -n $WESTON_PID ]]; then
+    wl_root_shot "$1" && convert "$ROOT_SHOT" -crop "400x500+$WL_GAME_X+$WL_GAME_Y" +repage "$SHOT"
+    return
+  fi
   import -window "$GAME_WIN" "$SHOT"
 }
 
@@ -282,18 +528,71 @@ replay_walk() {
   LAST_STEP=$last
 }
 
+# check_shuffle NAME FIRST COUNT: standard output from line FIRST on holds
+# COUNT shuffle steps and then the marker's trace, and the screen shows the
+# board that these steps make (its tiles as in $reference).
+check_shuffle() {
+  local name=$1 first=$2 count=$3 marker
+  marker=$(click_trace "${MARKER[@]}")
+  click "${MARKER[@]}"
+  wait_for "the marker's click trace" stdout_from_has "$first" "$marker"
+  local lines
+  mapfile -t lines < <(stdout_from "$first")
+  if ((${#lines[@]} != count + 1)) || [[ ${lines[count]} != "$marker" ]]; then
+    fail "$name: expected $count shuffle steps, standard output from line $first: ${lines[*]}"
+  fi
+  replay_walk "${lines[@]:0:count}" || fail "$name: the steps are not a walk of slides"
+  wait_board "$name" "$reference" "${BOARD[@]}"
+}
+
 # --- The sound -------------------------------------------------------------
 
-# audio_bursts: how many separate sounds audio.raw holds. The disk driver
-# writes silence between plays; a slide's click is 2,205 frames with only
-# short zero runs inside, and slides start at least half a second apart, so
-# 8,000 silent samples (4,000 stereo frames, under 0.2 s at 22,050 frames a
-# second or more) part two sounds and never split one.
-audio_bursts() {
+# The disk driver writes the mixed output, signed 16-bit stereo (the game
+# takes no other format), at the device's rate (22,050 frames a second or
+# more), with silence between plays. A slide's click is handed over as it is,
+# 2,205 frames with only short zero runs inside, so it lasts 2,205 frames at
+# any rate; slides start at least half a second apart, so 8,000 silent
+# samples (4,000 frames, under 0.2 s) part two sounds and never split one.
+
+# audio_burst_shapes: one line per separate sound in audio.raw: its length in
+# frames from its first sounding sample to its last, and its loudest sample.
+audio_burst_shapes() {
   od -An -v -td2 -w2 "$SCRATCH/audio.raw" | awk '
-    $1 != 0 { if (!sounding || quiet >= 8000) bursts++; sounding = 1; quiet = 0; next }
-    { quiet++ }
-    END { print bursts + 0 }'
+    function close_burst() { if (n) print int(last / 2) - int(first / 2) + 1, peak }
+    { i = NR - 1 }
+    $1 != 0 {
+      if (!n || i - last > 8000) { close_burst(); n++; first = i; peak = 0 }
+      last = i
+      a = $1 < 0 ? -$1 : $1
+      if (a > peak) peak = a
+    }
+    END { close_burst() }'
+}
+
+# audio_bursts: how many separate sounds audio.raw holds.
+audio_bursts() { audio_burst_shapes | wc -l; }
+
+# One click, played once: its first draw is noise alone and its last ones fade
+# to a few steps, so its sounding samples span 2,200 to 2,205 frames; its
+# loudest sample stays under 0.6 of full scale times the tone and noise
+# amplitudes (0.9 + 0.05). A second play, a frame or more later, lengthens the
+# sound; one at the same moment doubles its loudness.
+CLICK_FRAMES=2205
+CLICK_MIN_FRAMES=2200
+CLICK_PEAK_LIMIT=18677
+
+# expect_clicks COUNT: audio.raw holds COUNT sounds, each one click played once.
+expect_clicks() {
+  local shapes frames peak n=0
+  shapes=$(audio_burst_shapes)
+  while read -r frames peak; do
+    [[ -n $frames ]] || continue
+    n=$((n + 1))
+    ((frames >= CLICK_MIN_FRAMES && frames <= CLICK_FRAMES)) ||
+      fail "sound $n lasts $frames frames, not the click's $CLICK_FRAMES"
+    ((peak <= CLICK_PEAK_LIMIT)) || fail "sound $n peaks at $peak, louder than one click"
+  done <<<"$shapes"
+  ((n == $1)) || fail "the audio output holds $n sounds, not $1"
 }
 
 # Starts the game on its own display and waits for the solved board; its

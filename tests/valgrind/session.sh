@@ -14,7 +14,10 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-90}
 source "$(dirname "$0")/../e2e/lib.sh"
 suppressions=$(realpath "$4")
 e2e_init "$1" "$2" "$3"
-# One log per process: a library may fork a helper before it runs another program.
+# One log per process: a library may fork a helper before it runs another
+# program (GLib starting a session bus where none runs, with dbus-x11), and
+# such a child's log ends at its exec without a summary. Only the game's own
+# log counts; valgrind runs the game in the process that start_game made.
 logs=$SCRATCH/memcheck
 report_memcheck() {
   local log
@@ -22,7 +25,7 @@ report_memcheck() {
     [[ -f $log ]] && { echo "--- $(basename "$log"):" >&2; tail -n 200 "$log" >&2; }
   done
 }
-trap 'status=$?; ((status == 0)) || report_memcheck; (exit "$status"); e2e_cleanup' EXIT
+E2E_FAILURE_HOOKS+=(report_memcheck)
 
 start_display
 # GLib's slice allocator hands out memory that memcheck cannot follow.
@@ -30,6 +33,7 @@ start_display
 start_game G_SLICE=always-malloc G_DEBUG=gc-friendly \
   valgrind --tool=memcheck --error-exitcode=99 --errors-for-leak-kinds=none --leak-check=no \
   --num-callers=30 --track-origins=yes --suppressions="$suppressions" --log-file="$logs.%p.log"
+game_pid=$GAME_PID
 find_game_window
 wait_for "the solved board" shot_solved
 reference=$SHOT
@@ -77,7 +81,7 @@ note "closing the window ends the game, and memcheck found nothing"
 close_game_window
 wait_game_exit
 ((GAME_STATUS == 0)) || fail "the game under memcheck ended with status $GAME_STATUS"
-for log in "$logs".*.log; do
-  grep -q 'ERROR SUMMARY: 0 errors' "$log" || fail "memcheck reports errors in $(basename "$log")"
-done
+log=$logs.$game_pid.log
+[[ -f $log ]] || fail "no memcheck log of the game: $(ls "$SCRATCH")"
+grep -q 'ERROR SUMMARY: 0 errors' "$log" || fail "memcheck reports errors in $(basename "$log")"
 note "passed"
