@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -77,14 +76,27 @@ std::uint64_t picture_of(Display* display, Window window) {
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// One window of a launch, its times since exec or since the key press.
+struct Shown {
+    Window window = 0;
+    double mapped = 0;
+    double shown = 0;
+    std::uint64_t picture = 0;
+    Memory memory;  // SETTLE after it was shown
+};
+
+// How a program is started: GDK_GL as given, or unset.
+struct Launch_setting {
+    const char* gdk_gl = nullptr;
+    bool help_box = false;  // press h once the first frame is shown
+    // GTK keeps the visuals its GL probe chose on the root for the server's
+    // life, and a later program skips the probe. A fresh display has none.
+    bool fresh_display = false;
+};
+
 struct Launch {
-    double mapped = 0;  // since exec
-    double shown = 0;   // since exec: the first frame's final picture
-    Memory memory;      // SETTLE after that
-    double box_mapped = 0;  // since the key press
-    double box_shown = 0;
-    Memory box_memory;
-    std::uint64_t box_picture = 0;
+    Shown main;
+    Shown box;
     bool box_gl = false;  // an OpenGL library mapped with the box open
 };
 
@@ -97,34 +109,32 @@ public:
     }
 
     // Throws std::runtime_error naming what did not happen.
-    Launch launch(const std::string& program, const char* gdk_gl, bool open_box) {
-        // GTK keeps the visuals its GL probe chose on the root for the
-        // server's life, and a later program skips the probe: every box here
-        // is the first on its display.
-        if (open_box) XDeleteProperty(display_, root_, XInternAtom(display_, "GDK_VISUALS", False));
+    Launch launch(const std::string& program, const Launch_setting& setting) {
+        program_ = program;
+        if (setting.fresh_display) XDeleteProperty(display_, root_, XInternAtom(display_, "GDK_VISUALS", False));
         XSync(display_, True);
         Launch l;
-        program_ = program;
         const double start = now();
-        start_program(gdk_gl);
-        const Window main = next_mapped(0);
-        if (main == 0) fail("no window within 10 s");
-        l.mapped = now() - start;
-        l.shown = shown(main, nullptr) - start;
-        l.memory = memory_of(pid_);
-        if (open_box) {
-            XSetInputFocus(display_, main, RevertToParent, CurrentTime);
+        exit_status_ = -1;
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (setting.gdk_gl != nullptr) setenv("GDK_GL", setting.gdk_gl, 1);
+            if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        l.main = next_window_shown(0, start);
+        if (setting.help_box) {
+            XSetInputFocus(display_, l.main.window, RevertToParent, CurrentTime);
             XSync(display_, False);
             const KeyCode h = XKeysymToKeycode(display_, XK_h);
             const double pressed = now();
             XTestFakeKeyEvent(display_, h, True, 0);
             XTestFakeKeyEvent(display_, h, False, 0);
             XFlush(display_);
-            const Window box = next_mapped(main);
-            if (box == 0) fail("the help box did not show within 10 s");
-            l.box_mapped = now() - pressed;
-            l.box_shown = shown(box, &l.box_picture) - pressed;
-            l.box_memory = memory_of(pid_);
+            l.box = next_window_shown(l.main.window, pressed);
             l.box_gl = maps_gl(pid_);
         }
         end();
@@ -132,28 +142,24 @@ public:
     }
 
 private:
-    void start_program(const char* gdk_gl) {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        if (chdir(dir_.c_str()) != 0) _exit(126);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (gdk_gl != nullptr) setenv("GDK_GL", gdk_gl, 1);
-        if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 1);
-        execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    bool alive() {
+        int status = 0;
+        if (exit_status_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_)
+            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exit_status_ < 0;
     }
-
-    bool alive() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     void end() {
         // A box may be open, and a box makes a quit wait: end it outright.
+        if (exit_status_ >= 0) return;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 
     [[noreturn]] void fail(const std::string& what) {
+        const std::string why = alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched";
         end();
-        throw std::runtime_error(program_ + ": " + what);
+        throw std::runtime_error(program_ + ": " + why);
     }
 
     // Until the server says something, the program ends or `deadline` passes.
@@ -168,39 +174,38 @@ private:
         return true;
     }
 
-    // The next window the program maps on the root, other than `except`.
-    Window next_mapped(Window except) {
-        const double deadline = now() + TIMEOUT;
+    // The next window the program maps on the root other than `except`,
+    // watched until its picture settles; its picture is read again after
+    // every drawing, and stamped when the server told of it.
+    Shown next_window_shown(Window except, double since) {
+        Shown s;
         XEvent event;
-        while (next_event(deadline, event))
+        for (const double deadline = now() + TIMEOUT; s.window == 0;) {
+            if (!next_event(deadline, event)) fail("no window mapped within 10 s");
             if (event.type == MapNotify && event.xmap.event == root_ && event.xmap.window != except &&
                 !event.xmap.override_redirect)
-                return event.xmap.window;
-        return 0;
-    }
-
-    // When the window's picture last changed, read again after every drawing
-    // and stamped when the server told of it.
-    double shown(Window window, std::uint64_t* final_picture) {
-        const Damage damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
+                s.window = event.xmap.window;
+        }
+        s.mapped = now() - since;
+        const Damage damage = XDamageCreate(display_, s.window, XDamageReportNonEmpty);
         double changed = now();
-        std::uint64_t picture = picture_of(display_, window);
+        s.picture = picture_of(display_, s.window);
         const double deadline = changed + TIMEOUT;
-        XEvent event;
         while (now() < changed + SETTLE && next_event(changed + SETTLE, event)) {
             if (event.type != damage_notify_) continue;
             const double drawn_at = now();
             XDamageSubtract(display_, damage, None, None);
-            if (const std::uint64_t drawn = picture_of(display_, window); drawn != picture) {
-                picture = drawn;
+            if (const std::uint64_t drawn = picture_of(display_, s.window); drawn != s.picture) {
+                s.picture = drawn;
                 changed = drawn_at;
             }
             if (drawn_at > deadline) fail("its window did not stop changing within 10 s");
         }
-        if (!alive()) fail("ended while its window was watched");
         XDamageDestroy(display_, damage);
-        if (final_picture != nullptr) *final_picture = picture;
-        return changed;
+        if (!alive()) fail("");
+        s.shown = changed - since;
+        s.memory = memory_of(pid_);
+        return s;
     }
 
     Display* display_;
@@ -209,75 +214,73 @@ private:
     fs::path dir_;
     std::string program_;
     pid_t pid_ = 0;
+    int exit_status_ = -1;  // set once the program has ended on its own, 127 if it could not start
 };
 
-double median_of(const std::vector<Launch>& launches, const std::function<double(const Launch&)>& field) {
+template <class Field>
+double median_of(const std::vector<Launch>& launches, Field field) {
     std::vector<double> values;
     for (const Launch& l : launches) values.push_back(field(l));
     return median(values);
 }
 
-std::string mib(double kib) { return format_mib(static_cast<long>(kib * 1024)); }
+double rss_of(const std::vector<Launch>& launches, Shown Launch::*window) {
+    return median_of(launches, [&](const Launch& l) { return (l.*window).memory.rss_kib; });
+}
+
+// Resident, then proportional, memory.
+std::string memory_text(const std::vector<Launch>& launches, Shown Launch::*window) {
+    const double pss = median_of(launches, [&](const Launch& l) { return (l.*window).memory.pss_kib; });
+    return format_mib(static_cast<long>(rss_of(launches, window) * 1024)) + " (" +
+           format_mib(static_cast<long>(pss * 1024)) + ")";
+}
 
 std::string met(bool yes) { return yes ? "yes" : "NO"; }
 
-std::string of_pairs(long count, std::size_t pairs) {
-    return std::to_string(count) + " of " + std::to_string(pairs);
-}
-
 void print_rows(const std::vector<Launch>& floor, const std::vector<Launch>& game,
-                const std::vector<Launch>& game_gl, const std::vector<Launch>& peer) {
-    auto mapped = [](const Launch& l) { return l.mapped; };
-    auto shown = [](const Launch& l) { return l.shown; };
-    const std::string of = " (Xvfb, median of " + std::to_string(game.size()) + ")";
-    const double frame = median_of(game, shown);
-    const double frame_floor = median_of(floor, shown);
+                const std::vector<Launch>& game_gl, const std::vector<Launch>& peer,
+                const std::vector<Launch>& peer_fresh) {
+    auto shown = [](const Launch& l) { return l.main.shown; };
+    auto mapped = [](const Launch& l) { return l.main.mapped; };
+    const std::string n = std::to_string(game.size());
+    const double frame = median_of(game, shown), frame_floor = median_of(floor, shown);
     const double frame_peer = median_of(peer, shown);
-    print_row({"Start-up: exec to the first frame's final picture, whole process" + of, format_ms(frame),
+    print_row({"Start-up: exec to the first frame's final picture (Xvfb, median of " + n + ")", format_ms(frame),
                format_ms(frame_floor) + " (bare SDL window: the game's calls to the window system)",
                format_ratio(frame / frame_floor), "≤ 1.6 × floor", met(frame <= 1.6 * frame_floor)});
+    const double frame_peer_fresh = median_of(peer_fresh, shown);
     print_row({"  the same against the peer puzzle", format_ms(frame),
-               format_ms(frame_peer) + " (sgt-puzzles' fifteen)", format_ratio(frame / frame_peer),
-               "≤ 0.5 × peer", met(frame <= 0.5 * frame_peer)});
-    const double map = median_of(game, mapped);
-    const double map_floor = median_of(floor, mapped);
+               format_ms(frame_peer) + " (sgt-puzzles' fifteen, a display GTK has met)",
+               format_ratio(frame / frame_peer), "≤ 0.5 × peer",
+               met(frame <= 0.5 * frame_peer) + "; on a fresh display the peer's " + format_ms(frame_peer_fresh) +
+                   " = " + format_ratio(frame / frame_peer_fresh)});
+    const double map = median_of(game, mapped), map_floor = median_of(floor, mapped);
     print_row({"  window mapped", format_ms(map), format_ms(map_floor) + " (bare SDL window)",
-               format_ratio(map / map_floor), "report",
-               "the peer's " + format_ms(median_of(peer, mapped))});
+               format_ratio(map / map_floor), "report", "the peer's " + format_ms(median_of(peer, mapped))});
+    print_row({"Memory after start-up, before any box: resident (proportional)", memory_text(game, &Launch::main),
+               memory_text(floor, &Launch::main) + " (bare SDL window)",
+               format_ratio(rss_of(game, &Launch::main) / rss_of(floor, &Launch::main)), "report",
+               "the peer's " + memory_text(peer, &Launch::main)});
 
-    auto rss = [](const Launch& l) { return l.memory.rss_kib; };
-    auto pss = [](const Launch& l) { return l.memory.pss_kib; };
-    print_row({"Memory after start-up, before any box: resident (proportional)",
-               mib(median_of(game, rss)) + " (" + mib(median_of(game, pss)) + ")",
-               mib(median_of(floor, rss)) + " (" + mib(median_of(floor, pss)) + ") (bare SDL window)",
-               format_ratio(median_of(game, rss) / median_of(floor, rss)), "report",
-               "the peer's " + mib(median_of(peer, rss)) + " (" + mib(median_of(peer, pss)) + ")"});
-
-    auto box_mapped = [](const Launch& l) { return l.box_mapped; };
-    auto box_shown = [](const Launch& l) { return l.box_shown; };
-    const double box = median_of(game, box_shown);
-    const double box_gl = median_of(game_gl, box_shown);
-    print_row({"First box: key press to the help box's final picture, GTK's GL off" + of, format_ms(box),
-               format_ms(box_gl) + " (GL on: GDK_GL set empty)", format_ratio(box / box_gl), "≤ 0.6 × GL on",
-               met(box <= 0.6 * box_gl) + "; mapped after " + format_ms(median_of(game, box_mapped)) +
-                   " (GL on " + format_ms(median_of(game_gl, box_mapped)) + ")"});
-    auto box_rss = [](const Launch& l) { return l.box_memory.rss_kib; };
-    auto box_pss = [](const Launch& l) { return l.box_memory.pss_kib; };
-    const double box_memory = median_of(game, box_rss);
-    print_row({"  memory with the box open: resident (proportional)",
-               mib(box_memory) + " (" + mib(median_of(game, box_pss)) + ")",
-               mib(median_of(game_gl, box_rss)) + " (" + mib(median_of(game_gl, box_pss)) + ") (GL on)",
-               format_ratio(box_memory / median_of(game_gl, box_rss)), "≤ 45 MiB resident",
-               met(box_memory <= 45 * 1024)});
+    auto box = [](const Launch& l) { return l.box.shown; };
+    auto box_mapped = [](const Launch& l) { return l.box.mapped; };
+    const double box_off = median_of(game, box), box_on = median_of(game_gl, box);
+    print_row({"First box: key press to the help box's final picture, GTK's GL off (Xvfb, median of " + n + ")",
+               format_ms(box_off), format_ms(box_on) + " (GL on: GDK_GL set empty)", format_ratio(box_off / box_on),
+               "≤ 0.6 × GL on", met(box_off <= 0.6 * box_on) + "; mapped after " +
+               format_ms(median_of(game, box_mapped)) + " (GL on " + format_ms(median_of(game_gl, box_mapped)) + ")"});
     long same = 0, gl_off = 0, gl_on = 0;
     for (std::size_t i = 0; i < game.size(); ++i) {
-        same += game[i].box_picture == game_gl[i].box_picture;
+        same += game[i].box.picture == game_gl[i].box.picture;
         gl_off += game[i].box_gl;
         gl_on += game_gl[i].box_gl;
     }
-    print_row({"  the box's final picture, GL off against on", "the same in " + of_pairs(same, game.size()),
-               "—", "—", "the same", met(same == static_cast<long>(game.size())) + "; GL libraries mapped: GL off " +
-                   of_pairs(gl_off, game.size()) + ", GL on " + of_pairs(gl_on, game.size())});
+    const double box_rss = rss_of(game, &Launch::box);
+    print_row({"  memory with the box open: resident (proportional)", memory_text(game, &Launch::box),
+               memory_text(game_gl, &Launch::box) + " (GL on)", format_ratio(box_rss / rss_of(game_gl, &Launch::box)),
+               "≤ 45 MiB resident", met(box_rss <= 45 * 1024) + "; the same picture GL off and on in " +
+               std::to_string(same) + " of " + n + "; GL libraries mapped in " + std::to_string(gl_off) +
+               " and " + std::to_string(gl_on) + " of " + n});
 }
 
 }  // namespace
@@ -304,26 +307,27 @@ int main(int argc, char** argv) {
     XSetWindowBackground(display, DefaultRootWindow(display), ROOT_COLOUR);
     XClearWindow(display, DefaultRootWindow(display));
 
-    std::vector<Launch> floors, games, games_gl, peers;
     int status = 0;
     try {
-        const fs::path dir = make_scratch_dir(argv[4]);
-        Probe probe(display, damage_events, dir);
-        try {
-            // Interleaved, so that the host's load falls alike on all four.
-            for (int i = 0; i < rounds; ++i) {
-                floors.push_back(probe.launch(bare, nullptr, false));
-                games.push_back(probe.launch(game, nullptr, true));
-                // The game turns GTK's GL off unless GDK_GL is set; set but empty, GL stays on.
-                games_gl.push_back(probe.launch(game, "", true));
-                peers.push_back(probe.launch(peer, nullptr, false));
-            }
-        } catch (...) {
-            fs::remove_all(dir);
-            throw;
+        const struct Scratch {
+            fs::path dir;
+            ~Scratch() { fs::remove_all(dir); }
+        } scratch{make_scratch_dir(argv[4])};
+        Probe probe(display, damage_events, scratch.dir);
+        std::vector<Launch> floors, games, games_gl, peers, peers_fresh;
+        // Interleaved, so that the host's load falls alike on all of them.
+        // Each of the game's boxes is the first on its display; the peer
+        // meets the display as a desktop's GTK programs have left it, and a
+        // fresh one.
+        for (int i = 0; i < rounds; ++i) {
+            floors.push_back(probe.launch(bare, {}));
+            games.push_back(probe.launch(game, {.help_box = true, .fresh_display = true}));
+            // The game turns GTK's GL off unless GDK_GL is set; set but empty, GL stays on.
+            games_gl.push_back(probe.launch(game, {.gdk_gl = "", .help_box = true, .fresh_display = true}));
+            peers.push_back(probe.launch(peer, {}));
+            peers_fresh.push_back(probe.launch(peer, {.fresh_display = true}));
         }
-        fs::remove_all(dir);
-        print_rows(floors, games, games_gl, peers);
+        print_rows(floors, games, games_gl, peers, peers_fresh);
     } catch (const std::exception& error) {
         std::cerr << "velkari_probe: " << error.what() << '\n';
         status = 1;

@@ -12,12 +12,16 @@
 
 namespace fs = std::filesystem;
 
-fs::path make_scratch_dir(const fs::path& data_dir, const std::vector<std::string>& missing) {
+fs::path make_scratch_dir() {
     std::string pattern = (fs::temp_directory_path() / "velkari-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error(pattern + ": cannot make a scratch directory: " +
                                  std::generic_category().message(errno));
-    const fs::path dir = pattern;
+    return pattern;
+}
+
+fs::path make_scratch_dir(const fs::path& data_dir, const std::vector<std::string>& missing) {
+    const fs::path dir = make_scratch_dir();
     for (const std::string image : {PIECE_IMAGE, FRAME_IMAGE}) {
         if (std::find(missing.begin(), missing.end(), image) != missing.end()) continue;
         std::error_code error;

@@ -101,15 +101,16 @@ void slide_rows(const std::string& where) {
     const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
     // The timer waits on the performance counter; 0.1 ms is its margin.
     const double shortest_allowed = PERIOD - 0.0001;
-    const long early = std::count_if(periods.begin(), periods.end(), [&](double p) { return p < shortest_allowed; });
-    const long late = std::count_if(periods.begin(), periods.end(), [](double p) { return p > PERIOD + 0.001; });
+    auto count = [&](auto test) { return std::to_string(std::count_if(periods.begin(), periods.end(), test)); };
     const std::string of_all = " of " + std::to_string(periods.size());
+    const std::string early = count([&](double p) { return p < shortest_allowed; });
     print_row({"  shortest frame, present to present", format_ms(*shortest),
                format_ms(shortest_allowed) + " (1/60 s − 0.1 ms)", format_ratio(*shortest / shortest_allowed),
-               "≥ floor", early == 0 ? "yes" : "NO: " + std::to_string(early) + of_all + " frames early"});
+               "≥ floor", (early == "0" ? "yes; " : "NO; ") + early + of_all + " frames early, " +
+                   count([](double p) { return p < PERIOD - 0.001; }) + " by more than 1 ms"});
     print_row({"  longest frame, present to present", format_ms(*longest), format_ms(PERIOD) + " (1/60 s)",
                format_ratio(*longest / PERIOD), "report",
-               std::to_string(late) + of_all + " over by more than 1 ms"});
+               count([](double p) { return p > PERIOD + 0.001; }) + of_all + " over by more than 1 ms"});
     const double worst = *std::max_element(waits.begin(), waits.end());
     const double wait = median(waits);
     print_row({"  input to motion: key queued to the first slide frame presented, loop running",
