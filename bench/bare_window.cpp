@@ -24,13 +24,13 @@ int main(int, char**) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          SCREEN_WIDTH, SCREEN_HEIGHT, 0);
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
+                                          SCREEN_HEIGHT, 0);
     SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (surface == nullptr) return 1;
     SDL_SetWindowTitle(window, "Velkari");
-    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, icon_side(16), icon_side(20), 32,
-                                                           SDL_PIXELFORMAT_ARGB8888)) {
+    if (SDL_Surface* icon =
+            SDL_CreateRGBSurfaceWithFormat(0, icon_side(16), icon_side(20), 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
     }

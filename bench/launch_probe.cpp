@@ -57,7 +57,8 @@ Memory memory_of(pid_t pid) {
 bool maps_gl(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);)
-        if (line.find("/libGL") != std::string::npos || line.find("/libEGL") != std::string::npos) return true;
+        if (line.find("/libGL") != std::string::npos || line.find("/libEGL") != std::string::npos)
+            return true;
     return false;
 }
 
@@ -69,7 +70,8 @@ std::uint64_t picture_of(Display* display, Window window) {
     if (image == nullptr) return 0;
     std::uint64_t hash = 14695981039346656037u;
     for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) hash = (hash ^ (XGetPixel(image, x, y) & 0xffffff)) * 1099511628211u;
+        for (int x = 0; x < image->width; ++x)
+            hash = (hash ^ (XGetPixel(image, x, y) & 0xffffff)) * 1099511628211u;
     XDestroyImage(image);
     return hash;
 }
@@ -103,7 +105,9 @@ struct Launch {
 class Probe {
 public:
     Probe(Display* display, int damage_events, fs::path dir)
-        : display_(display), root_(DefaultRootWindow(display)), damage_notify_(damage_events + XDamageNotify),
+        : display_(display),
+          root_(DefaultRootWindow(display)),
+          damage_notify_(damage_events + XDamageNotify),
           dir_(std::move(dir)) {
         XSelectInput(display_, root_, SubstructureNotifyMask);
     }
@@ -111,7 +115,8 @@ public:
     // Throws std::runtime_error naming what did not happen.
     Launch launch(const std::string& program, const Launch_setting& setting) {
         program_ = program;
-        if (setting.fresh_display) XDeleteProperty(display_, root_, XInternAtom(display_, "GDK_VISUALS", False));
+        if (setting.fresh_display)
+            XDeleteProperty(display_, root_, XInternAtom(display_, "GDK_VISUALS", False));
         XSync(display_, True);
         Launch l;
         const double start = now();
@@ -157,7 +162,8 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& what) {
-        const std::string why = alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched";
+        const std::string why =
+            alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched";
         end();
         throw std::runtime_error(program_ + ": " + why);
     }
@@ -245,30 +251,33 @@ void print_rows(const std::vector<Launch>& floor, const std::vector<Launch>& gam
     const std::string n = std::to_string(game.size());
     const double frame = median_of(game, shown), frame_floor = median_of(floor, shown);
     const double frame_peer = median_of(peer, shown);
-    print_row({"Start-up: exec to the first frame's final picture (Xvfb, median of " + n + ")", format_ms(frame),
+    print_row({"Start-up: exec to the first frame's final picture (Xvfb, median of " + n + ")",
+               format_ms(frame),
                format_ms(frame_floor) + " (bare SDL window: the game's calls to the window system)",
                format_ratio(frame / frame_floor), "≤ 1.6 × floor", met(frame <= 1.6 * frame_floor)});
     const double frame_peer_fresh = median_of(peer_fresh, shown);
     print_row({"  the same against the peer puzzle", format_ms(frame),
                format_ms(frame_peer) + " (sgt-puzzles' fifteen, a display GTK has met)",
                format_ratio(frame / frame_peer), "≤ 0.5 × peer",
-               met(frame <= 0.5 * frame_peer) + "; on a fresh display the peer's " + format_ms(frame_peer_fresh) +
-                   " = " + format_ratio(frame / frame_peer_fresh)});
+               met(frame <= 0.5 * frame_peer) + "; on a fresh display the peer's " +
+                   format_ms(frame_peer_fresh) + " = " + format_ratio(frame / frame_peer_fresh)});
     const double map = median_of(game, mapped), map_floor = median_of(floor, mapped);
     print_row({"  window mapped", format_ms(map), format_ms(map_floor) + " (bare SDL window)",
                format_ratio(map / map_floor), "report", "the peer's " + format_ms(median_of(peer, mapped))});
-    print_row({"Memory after start-up, before any box: resident (proportional)", memory_text(game, &Launch::main),
-               memory_text(floor, &Launch::main) + " (bare SDL window)",
+    print_row({"Memory after start-up, before any box: resident (proportional)",
+               memory_text(game, &Launch::main), memory_text(floor, &Launch::main) + " (bare SDL window)",
                format_ratio(rss_of(game, &Launch::main) / rss_of(floor, &Launch::main)), "report",
                "the peer's " + memory_text(peer, &Launch::main)});
 
     auto box = [](const Launch& l) { return l.box.shown; };
     auto box_mapped = [](const Launch& l) { return l.box.mapped; };
     const double box_off = median_of(game, box), box_on = median_of(game_gl, box);
-    print_row({"First box: key press to the help box's final picture, GTK's GL off (Xvfb, median of " + n + ")",
-               format_ms(box_off), format_ms(box_on) + " (GL on: GDK_GL set empty)", format_ratio(box_off / box_on),
-               "≤ 0.6 × GL on", met(box_off <= 0.6 * box_on) + "; mapped after " +
-               format_ms(median_of(game, box_mapped)) + " (GL on " + format_ms(median_of(game_gl, box_mapped)) + ")"});
+    print_row(
+        {"First box: key press to the help box's final picture, GTK's GL off (Xvfb, median of " + n + ")",
+         format_ms(box_off), format_ms(box_on) + " (GL on: GDK_GL set empty)", format_ratio(box_off / box_on),
+         "≤ 0.6 × GL on",
+         met(box_off <= 0.6 * box_on) + "; mapped after " + format_ms(median_of(game, box_mapped)) +
+             " (GL on " + format_ms(median_of(game_gl, box_mapped)) + ")"});
     long same = 0, gl_off = 0, gl_on = 0;
     for (std::size_t i = 0; i < game.size(); ++i) {
         same += game[i].box.picture == game_gl[i].box.picture;
@@ -277,10 +286,11 @@ void print_rows(const std::vector<Launch>& floor, const std::vector<Launch>& gam
     }
     const double box_rss = rss_of(game, &Launch::box);
     print_row({"  memory with the box open: resident (proportional)", memory_text(game, &Launch::box),
-               memory_text(game_gl, &Launch::box) + " (GL on)", format_ratio(box_rss / rss_of(game_gl, &Launch::box)),
-               "≤ 45 MiB resident", met(box_rss <= 45 * 1024) + "; the same picture GL off and on in " +
-               std::to_string(same) + " of " + n + "; GL libraries mapped in " + std::to_string(gl_off) +
-               " and " + std::to_string(gl_on) + " of " + n});
+               memory_text(game_gl, &Launch::box) + " (GL on)",
+               format_ratio(box_rss / rss_of(game_gl, &Launch::box)), "≤ 45 MiB resident",
+               met(box_rss <= 45 * 1024) + "; the same picture GL off and on in " + std::to_string(same) +
+                   " of " + n + "; GL's libraries mapped: GL off " + std::to_string(gl_off) + ", on " +
+                   std::to_string(gl_on) + " of " + n});
 }
 
 }  // namespace
@@ -299,7 +309,8 @@ int main(int argc, char** argv) {
     }
     int damage_events = 0, damage_errors = 0;
     if (!XDamageQueryExtension(display, &damage_events, &damage_errors)) {
-        std::cerr << "velkari_probe: the X server has no DAMAGE extension, which tells when a window is drawn\n";
+        std::cerr
+            << "velkari_probe: the X server has no DAMAGE extension, which tells when a window is drawn\n";
         return 1;
     }
     XSetErrorHandler(ignore_x_error);

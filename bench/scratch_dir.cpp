@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 fs::path make_scratch_dir() {
     std::string pattern = (fs::temp_directory_path() / "velkari-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error(pattern + ": cannot make a scratch directory: " +
-                                 std::generic_category().message(errno));
+        throw std::runtime_error(
+            pattern + ": cannot make a scratch directory: " + std::generic_category().message(errno));
     return pattern;
 }
 

@@ -32,7 +32,8 @@ constexpr std::array<SDL_Keycode, 4> CORNER_ROUND{SDLK_RIGHT, SDLK_DOWN, SDLK_LE
 // The frames of a slide from one cell to the next, by the game's own step.
 std::size_t frames_of_one_cell() {
     std::size_t frames = 0;
-    for (Pixel_pos pos{0, 0}; const auto next = slide_step(pos, {PIECE_SIZE, 0}, DEFAULT_SLIDE_SPEED); ++frames)
+    for (Pixel_pos pos{0, 0}; const auto next = slide_step(pos, {PIECE_SIZE, 0}, DEFAULT_SLIDE_SPEED);
+         ++frames)
         pos = *next;
     return frames;
 }
@@ -80,8 +81,9 @@ void slide_rows(const std::string& where) {
         }
         if (!timed_slide(CORNER_ROUND[i % 4], frames, slides[i])) {
             present_watch = nullptr;
-            print_row({"One slide of one cell" + of, "a key moved no tile, or the slide was not " +
-                       std::to_string(frames) + " frames", "", "", "", "NOT MEASURED"});
+            print_row({"One slide of one cell" + of,
+                       "a key moved no tile, or the slide was not " + std::to_string(frames) + " frames", "",
+                       "", "", "NOT MEASURED"});
             return;
         }
     }
@@ -95,18 +97,22 @@ void slide_rows(const std::string& where) {
     }
     const double total = median(totals);
     const std::string frames_text = std::to_string(frames);
-    print_row({"One slide of one cell: " + frames_text + " frames, first to the next scene" + of, format_ms(total),
-               format_ms(ideal) + " (" + frames_text + " × 1/60 s)", format_ratio4(total / ideal), "within 1 %",
+    print_row({"One slide of one cell: " + frames_text + " frames, first to the next scene" + of,
+               format_ms(total), format_ms(ideal) + " (" + frames_text + " × 1/60 s)",
+               format_ratio4(total / ideal), "within 1 %",
                std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO"});
     const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
     // The timer waits on the performance counter; 0.1 ms is its margin.
     const double shortest_allowed = PERIOD - 0.0001;
-    auto count = [&](auto test) { return std::to_string(std::count_if(periods.begin(), periods.end(), test)); };
+    auto count = [&](auto test) {
+        return std::to_string(std::count_if(periods.begin(), periods.end(), test));
+    };
     const std::string of_all = " of " + std::to_string(periods.size());
     const std::string early = count([&](double p) { return p < shortest_allowed; });
     print_row({"  shortest frame, present to present", format_ms(*shortest),
                format_ms(shortest_allowed) + " (1/60 s − 0.1 ms)", format_ratio(*shortest / shortest_allowed),
-               "≥ floor", (early == "0" ? "yes; " : "NO; ") + early + of_all + " frames early, " +
+               "≥ floor",
+               (early == "0" ? "yes; " : "NO; ") + early + of_all + " frames early, " +
                    count([](double p) { return p < PERIOD - 0.001; }) + " by more than 1 ms"});
     print_row({"  longest frame, present to present", format_ms(*longest), format_ms(PERIOD) + " (1/60 s)",
                format_ratio(*longest / PERIOD), "report",
@@ -115,5 +121,7 @@ void slide_rows(const std::string& where) {
     const double wait = median(waits);
     print_row({"  input to motion: key queued to the first slide frame presented, loop running",
                format_us(wait) + " / worst " + format_us(worst), "—", "—", "≤ 1 ms",
-               worst <= 0.001 ? "yes" : wait <= 0.001 ? "median yes, worst NO" : "NO"});
+               worst <= 0.001  ? "yes"
+               : wait <= 0.001 ? "median yes, worst NO"
+                               : "NO"});
 }

@@ -21,8 +21,8 @@ double median(std::vector<double> values) {
 void print_row(const Row& row) { print_row(row, std::cout); }
 
 void print_row(const Row& row, std::ostream& out) {
-    out << row.figure << '\t' << row.measured << '\t' << row.floor << '\t' << row.ratio
-              << '\t' << row.goal << '\t' << row.note << '\n';
+    out << row.figure << '\t' << row.measured << '\t' << row.floor << '\t' << row.ratio << '\t' << row.goal
+        << '\t' << row.note << '\n';
 }
 
 namespace {
@@ -90,9 +90,7 @@ std::string format_us(double seconds) {
     return format_with(us < 10 ? "%.2f µs" : us < 1000 ? "%.1f µs" : "%.0f µs", us);
 }
 
-std::string format_ratio(double ratio) {
-    return format_with(ratio < 10 ? "%.2f ×" : "%.0f ×", ratio);
-}
+std::string format_ratio(double ratio) { return format_with(ratio < 10 ? "%.2f ×" : "%.0f ×", ratio); }
 
 std::string format_ratio4(double ratio) { return format_with("%.4f ×", ratio); }
 
@@ -102,6 +100,4 @@ std::string format_mib(long bytes) {
     return format_with("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
-std::string format_count(double value, const char* unit) {
-    return format_with("%.0f ", value) + unit;
-}
+std::string format_count(double value, const char* unit) { return format_with("%.0f ", value) + unit; }

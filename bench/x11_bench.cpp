@@ -44,8 +44,8 @@ double cpu_of(const char* pid) {
 void x11_rows() {
     const double start_up_time = seconds_of([] { start_up(); });
     const double first_frame = seconds_of([] { main_loop_iteration(); });
-    print_row({"start_up() in-process, cold (Xvfb, dummy audio)", format_ms(start_up_time), "—", "—", "report",
-               "then its first frame drawn, events taken, presented: " + format_ms(first_frame)});
+    print_row({"start_up() in-process, cold (Xvfb, dummy audio)", format_ms(start_up_time), "—", "—",
+               "report", "then its first frame drawn, events taken, presented: " + format_ms(first_frame)});
 
     slide_rows("Xvfb");
 
@@ -58,7 +58,8 @@ void x11_rows() {
     const double begun = now();
     while (now() - begun < IDLE_SECONDS) main_loop_iteration();
     const double wall = now() - begun;
-    std::string note = "the game's process " + format_percent((cpu_now() - cpu_before) / wall) + " of one core";
+    std::string note =
+        "the game's process " + format_percent((cpu_now() - cpu_before) / wall) + " of one core";
     if (xvfb) note += ", the X server " + format_percent((cpu_of(xvfb) - xvfb_before) / wall);
     print_row({"Idle loop under Xvfb: frames per second, nothing changing",
                format_count((present_count - presents_before) / wall, "fps"), "—", "—", "report", note});
