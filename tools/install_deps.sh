@@ -15,6 +15,9 @@ game_packages=(
 )
 test_packages=(
   libgtest-dev xvfb xauth xdotool imagemagick
+  # SDL's plain box, which stands in when the boxes' module is missing,
+  # draws its text in the X server's own fonts: Xvfb has none without these.
+  xfonts-base
   # The release's own clang with its sanitizer and fuzzer runtimes: clang 14
   # on Debian 12, clang 19 on Debian 13.
   clang libclang-rt-dev
