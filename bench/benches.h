@@ -7,7 +7,8 @@
 // On SDL's dummy drivers: the scene against its floor (Google Benchmark,
 // which takes the program's name).
 void frame_rows(char* program);
-// The slide's pacing and the delay from a key to motion, on the driver named.
-void slide_rows(const std::string& where);
-// Under an X server: start-up itself (it starts the game), the slide, the idle loop.
+// The slide's pacing and the delay from a key to motion; on a real window
+// the probe watches the slide from outside.
+void slide_rows();
+// Under an X server: start-up itself (it starts the game) and the idle loop.
 void x11_rows();

@@ -1,10 +1,11 @@
 // velkari_probe: starts programs as a player would, under an X server, and
 // watches their windows from outside. Each round launches in turn the bare
 // SDL window (the floor), the game with GTK's GL off (its default) and on,
-// and the peer puzzle; the game also opens its help box.
+// and the peer puzzle; the game also slides a tile and opens its help box.
 //   velkari_probe GAME BARE_WINDOW PEER DATA_DIR ROUNDS
 // A window counts as shown when its picture last changed, once it has stayed
-// the same for SETTLE: the first frame, and the box's final picture.
+// the same for SETTLE: the first frame, and the box's final picture. The X
+// server says when it draws in a window (its DAMAGE extension).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/launch_probe.h"
 #include "bench/scratch_dir.h"
 #include "bench/table.h"
 
@@ -36,13 +38,12 @@ namespace {
 constexpr double TIMEOUT = 10;
 // Longer than any pause between a window's drawings, short beside a player's.
 constexpr double SETTLE = 0.3;
+// A slide is watched this long after its key; its frames stand further apart
+// than SLIDE_GAP, the idle loop's far closer.
+constexpr double SLIDE_WATCH = 1.0;
+constexpr double SLIDE_GAP = 0.008;
 // The root's colour while the probe runs: in none of the pictures shown.
 constexpr unsigned long ROOT_COLOUR = 0x7f2f6f;
-
-struct Memory {
-    double rss_kib = 0;
-    double pss_kib = 0;  // each shared page counted in shares
-};
 
 Memory memory_of(pid_t pid) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
@@ -78,15 +79,6 @@ std::uint64_t picture_of(Display* display, Window window) {
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-// One window of a launch, its times since exec or since the key press.
-struct Shown {
-    Window window = 0;
-    double mapped = 0;
-    double shown = 0;
-    std::uint64_t picture = 0;
-    Memory memory;  // SETTLE after it was shown
-};
-
 // How a program is started: GDK_GL as given, or unset.
 struct Launch_setting {
     const char* gdk_gl = nullptr;
@@ -94,12 +86,7 @@ struct Launch_setting {
     // GTK keeps the visuals its GL probe chose on the root for the server's
     // life, and a later program skips the probe. A fresh display has none.
     bool fresh_display = false;
-};
-
-struct Launch {
-    Shown main;
-    Shown box;
-    bool box_gl = false;  // an OpenGL library mapped with the box open
+    bool slide = false;  // press the Right arrow once the first frame is shown
 };
 
 class Probe {
@@ -131,14 +118,9 @@ public:
             _exit(127);
         }
         l.main = next_window_shown(0, start);
+        if (setting.slide) l.slide = slide_seen(l.main.window);
         if (setting.help_box) {
-            XSetInputFocus(display_, l.main.window, RevertToParent, CurrentTime);
-            XSync(display_, False);
-            const KeyCode h = XKeysymToKeycode(display_, XK_h);
-            const double pressed = now();
-            XTestFakeKeyEvent(display_, h, True, 0);
-            XTestFakeKeyEvent(display_, h, False, 0);
-            XFlush(display_);
+            const double pressed = press(l.main.window, XK_h);
             l.box = next_window_shown(l.main.window, pressed);
             l.box_gl = maps_gl(pid_);
         }
@@ -166,6 +148,43 @@ private:
             alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched";
         end();
         throw std::runtime_error(program_ + ": " + why);
+    }
+
+    // The time of the press.
+    double press(Window window, KeySym key) {
+        XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        const double pressed = now();
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        XFlush(display_);
+        return pressed;
+    }
+
+    // From the solved board the Right arrow slides tile 15 one cell. The idle
+    // loop presents without pause; the slide's drawings stand out, 1/60 s
+    // apart, up to the loop's own present that follows it.
+    Seen_slide slide_seen(Window window) {
+        const Damage damage = XDamageCreate(display_, window, XDamageReportRawRectangles);
+        std::vector<std::pair<double, Time>> drawn;
+        XEvent event;
+        for (const double until = press(window, XK_Right) + SLIDE_WATCH; next_event(until, event);) {
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (event.type == damage_notify_ && !notify.more) drawn.emplace_back(now(), notify.timestamp);
+        }
+        XDamageDestroy(display_, damage);
+        const std::size_t frames = frames_of_one_cell();
+        for (std::size_t first = 0; first + frames < drawn.size(); ++first) {
+            Seen_slide slide;
+            for (std::size_t k = first + 1; k <= first + frames; ++k) {
+                if (drawn[k].first - drawn[k - 1].first < SLIDE_GAP) break;
+                slide.periods.push_back(drawn[k].first - drawn[k - 1].first);
+                slide.server_ms.push_back(static_cast<long>(drawn[k].second - drawn[k - 1].second));
+            }
+            if (slide.periods.size() == frames) return slide;
+        }
+        fail("no slide of " + std::to_string(frames) + " frames seen after the Right arrow");
     }
 
     // Until the server says something, the program ends or `deadline` passes.
@@ -223,76 +242,6 @@ private:
     int exit_status_ = -1;  // set once the program has ended on its own, 127 if it could not start
 };
 
-template <class Field>
-double median_of(const std::vector<Launch>& launches, Field field) {
-    std::vector<double> values;
-    for (const Launch& l : launches) values.push_back(field(l));
-    return median(values);
-}
-
-double rss_of(const std::vector<Launch>& launches, Shown Launch::*window) {
-    return median_of(launches, [&](const Launch& l) { return (l.*window).memory.rss_kib; });
-}
-
-// Resident, then proportional, memory.
-std::string memory_text(const std::vector<Launch>& launches, Shown Launch::*window) {
-    const double pss = median_of(launches, [&](const Launch& l) { return (l.*window).memory.pss_kib; });
-    return format_mib(static_cast<long>(rss_of(launches, window) * 1024)) + " (" +
-           format_mib(static_cast<long>(pss * 1024)) + ")";
-}
-
-std::string met(bool yes) { return yes ? "yes" : "NO"; }
-
-void print_rows(const std::vector<Launch>& floor, const std::vector<Launch>& game,
-                const std::vector<Launch>& game_gl, const std::vector<Launch>& peer,
-                const std::vector<Launch>& peer_fresh) {
-    auto shown = [](const Launch& l) { return l.main.shown; };
-    auto mapped = [](const Launch& l) { return l.main.mapped; };
-    const std::string n = std::to_string(game.size());
-    const double frame = median_of(game, shown), frame_floor = median_of(floor, shown);
-    const double frame_peer = median_of(peer, shown);
-    print_row({"Start-up: exec to the first frame's final picture (Xvfb, median of " + n + ")",
-               format_ms(frame),
-               format_ms(frame_floor) + " (bare SDL window: the game's calls to the window system)",
-               format_ratio(frame / frame_floor), "≤ 1.6 × floor", met(frame <= 1.6 * frame_floor)});
-    const double frame_peer_fresh = median_of(peer_fresh, shown);
-    print_row({"  the same against the peer puzzle", format_ms(frame),
-               format_ms(frame_peer) + " (sgt-puzzles' fifteen, a display GTK has met)",
-               format_ratio(frame / frame_peer), "≤ 0.5 × peer",
-               met(frame <= 0.5 * frame_peer) + "; on a fresh display the peer's " +
-                   format_ms(frame_peer_fresh) + " = " + format_ratio(frame / frame_peer_fresh)});
-    const double map = median_of(game, mapped), map_floor = median_of(floor, mapped);
-    print_row({"  window mapped", format_ms(map), format_ms(map_floor) + " (bare SDL window)",
-               format_ratio(map / map_floor), "report", "the peer's " + format_ms(median_of(peer, mapped))});
-    print_row({"Memory after start-up, before any box: resident (proportional)",
-               memory_text(game, &Launch::main), memory_text(floor, &Launch::main) + " (bare SDL window)",
-               format_ratio(rss_of(game, &Launch::main) / rss_of(floor, &Launch::main)), "report",
-               "the peer's " + memory_text(peer, &Launch::main)});
-
-    auto box = [](const Launch& l) { return l.box.shown; };
-    auto box_mapped = [](const Launch& l) { return l.box.mapped; };
-    const double box_off = median_of(game, box), box_on = median_of(game_gl, box);
-    print_row(
-        {"First box: key press to the help box's final picture, GTK's GL off (Xvfb, median of " + n + ")",
-         format_ms(box_off), format_ms(box_on) + " (GL on: GDK_GL set empty)", format_ratio(box_off / box_on),
-         "≤ 0.6 × GL on",
-         met(box_off <= 0.6 * box_on) + "; mapped after " + format_ms(median_of(game, box_mapped)) +
-             " (GL on " + format_ms(median_of(game_gl, box_mapped)) + ")"});
-    long same = 0, gl_off = 0, gl_on = 0;
-    for (std::size_t i = 0; i < game.size(); ++i) {
-        same += game[i].box.picture == game_gl[i].box.picture;
-        gl_off += game[i].box_gl;
-        gl_on += game_gl[i].box_gl;
-    }
-    const double box_rss = rss_of(game, &Launch::box);
-    print_row({"  memory with the box open: resident (proportional)", memory_text(game, &Launch::box),
-               memory_text(game_gl, &Launch::box) + " (GL on)",
-               format_ratio(box_rss / rss_of(game_gl, &Launch::box)), "≤ 45 MiB resident",
-               met(box_rss <= 45 * 1024) + "; the same picture GL off and on in " + std::to_string(same) +
-                   " of " + n + "; GL's libraries mapped: GL off " + std::to_string(gl_off) + ", on " +
-                   std::to_string(gl_on) + " of " + n});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,20 +274,21 @@ int main(int argc, char** argv) {
             ~Scratch() { fs::remove_all(dir); }
         } scratch{make_scratch_dir(argv[4])};
         Probe probe(display, damage_events, scratch.dir);
-        std::vector<Launch> floors, games, games_gl, peers, peers_fresh;
+        Launches l;
         // Interleaved, so that the host's load falls alike on all of them.
         // Each of the game's boxes is the first on its display; the peer
         // meets the display as a desktop's GTK programs have left it, and a
         // fresh one.
         for (int i = 0; i < rounds; ++i) {
-            floors.push_back(probe.launch(bare, {}));
-            games.push_back(probe.launch(game, {.help_box = true, .fresh_display = true}));
+            l.floor.push_back(probe.launch(bare, {}));
+            l.game.push_back(probe.launch(game, {.help_box = true, .fresh_display = true, .slide = true}));
             // The game turns GTK's GL off unless GDK_GL is set; set but empty, GL stays on.
-            games_gl.push_back(probe.launch(game, {.gdk_gl = "", .help_box = true, .fresh_display = true}));
-            peers.push_back(probe.launch(peer, {}));
-            peers_fresh.push_back(probe.launch(peer, {.fresh_display = true}));
+            l.game_gl.push_back(
+                probe.launch(game, {.gdk_gl = "", .help_box = true, .fresh_display = true, .slide = true}));
+            l.peer.push_back(probe.launch(peer, {}));
+            l.peer_fresh.push_back(probe.launch(peer, {.fresh_display = true}));
         }
-        print_rows(floors, games, games_gl, peers, peers_fresh);
+        print_probe_rows(l);
     } catch (const std::exception& error) {
         std::cerr << "velkari_probe: " << error.what() << '\n';
         status = 1;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             } else {
                 start_up();
                 frame_rows(argv[0]);
-                slide_rows("dummy driver");
+                slide_rows();
             }
         } catch (const Startup_error& error) {
             std::cerr << "velkari_bench: " << error.what() << '\n';

@@ -8,7 +8,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${TMPDIR:-/tmp}/velkari-bench}
-rounds=15
+rounds=25
 
 bash "$root/tools/install_deps.sh" bench
 
@@ -60,8 +60,8 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER GDK_GL
 
-step "start-up, slide and idle loop, in-process under Xvfb" env XVFB_PID="$xvfb_pid" "$bench" --x11
-step "whole processes under Xvfb, $rounds rounds: bare window, game with its first box, peer" \
+step "start-up and idle loop, in-process under Xvfb" env XVFB_PID="$xvfb_pid" "$bench" --x11
+step "whole processes under Xvfb, $rounds rounds: bare window, game with a slide and its first box, peer" \
   "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" "$peer" "$root/data" "$rounds"
 
 echo

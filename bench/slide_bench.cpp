@@ -1,6 +1,6 @@
 // The slide's pacing and the delay from a key to the first frame of motion,
-// timed at the game's own presents through its present watch: on X11 a
-// present returns once the server has the frame.
+// on the dummy driver, timed as each frame goes to the window through the
+// game's present watch.
 
 #include <SDL.h>
 
@@ -16,7 +16,6 @@
 #include "game/main_loop.h"
 #include "game/process_wide.h"
 #include "sprites/frame_timer.h"
-#include "sprites/slide.h"
 
 namespace {
 
@@ -28,15 +27,6 @@ constexpr double IDLE_SECONDS = 0.05;
 // From the start-up board these arrows turn tiles 11, 12 and 15 round the
 // bottom-right corner; twelve of them would bring the solved board back.
 constexpr std::array<SDL_Keycode, 4> CORNER_ROUND{SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
-
-// The frames of a slide from one cell to the next, by the game's own step.
-std::size_t frames_of_one_cell() {
-    std::size_t frames = 0;
-    for (Pixel_pos pos{0, 0}; const auto next = slide_step(pos, {PIECE_SIZE, 0}, DEFAULT_SLIDE_SPEED);
-         ++frames)
-        pos = *next;
-    return frames;
-}
 
 std::vector<double> presents;
 void note_present() { presents.push_back(now()); }
@@ -68,10 +58,10 @@ bool timed_slide(SDL_Keycode key, std::size_t frames, Slide& slide) {
 
 }  // namespace
 
-void slide_rows(const std::string& where) {
+void slide_rows() {
     const std::size_t frames = frames_of_one_cell();
     const double ideal = static_cast<double>(frames) * PERIOD;
-    const std::string of = " (" + where + ", median of " + std::to_string(SLIDES) + ")";
+    const std::string of = " (dummy driver, median of " + std::to_string(SLIDES) + ")";
     present_watch = note_present;
     std::vector<Slide> slides(SLIDES);
     for (int i = 0; i < SLIDES; ++i) {

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "board/constants.h"
+#include "sprites/slide.h"
+
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -16,6 +19,14 @@ double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
     return values[values.size() / 2];
+}
+
+std::size_t frames_of_one_cell() {
+    std::size_t frames = 0;
+    for (Pixel_pos pos{0, 0}; const auto next = slide_step(pos, {PIECE_SIZE, 0}, DEFAULT_SLIDE_SPEED);
+         ++frames)
+        pos = *next;
+    return frames;
 }
 
 void print_row(const Row& row) { print_row(row, std::cout); }

@@ -1,7 +1,9 @@
 #pragma once
 // How every figure is taken and shown: one clock, the median of repeated
-// runs, and the one printed table with each figure beside its floor or ideal.
+// runs, the slide's ideal, and the one printed table with each figure beside
+// its floor or ideal.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 double now();
 // The middle value; repeated runs are summed up by it. Empty gives 0.
 double median(std::vector<double> values);
+
+// The frames of a slide from one cell to the next, by the game's own step;
+// each stays up 1/60 s.
+std::size_t frames_of_one_cell();
 
 // One row of the table: the figure, then its floor or ideal from the same run.
 struct Row {

@@ -1,5 +1,5 @@
 // Under an X server, in a fresh process: start_up() as a whole and its first
-// frame, the slide on a real window, and the idle main loop.
+// frame, and the idle main loop.
 
 #include <time.h>
 #include <unistd.h>
@@ -46,8 +46,6 @@ void x11_rows() {
     const double first_frame = seconds_of([] { main_loop_iteration(); });
     print_row({"start_up() in-process, cold (Xvfb, dummy audio)", format_ms(start_up_time), "—", "—",
                "report", "then its first frame drawn, events taken, presented: " + format_ms(first_frame)});
-
-    slide_rows("Xvfb");
 
     // The loop never waits: it draws and presents as often as it can.
     constexpr double IDLE_SECONDS = 2.0;
