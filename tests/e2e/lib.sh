@@ -293,7 +293,17 @@ start_weston() {
   wait_for "Weston's socket" test -S "$runtime/$WESTON_SOCKET"
   wait_for "Weston's window" weston_window_found
   wait_for "Weston's desktop on its output" weston_desktop_shown
-  GAME_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WESTON_SOCKET")
+  # What a game needs to reach Weston; GAME_ENV also takes the X display away.
+  WESTON_ENV=(XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$WESTON_SOCKET")
+  # On Wayland the window's pixels go through OpenGL, on this machine Mesa's
+  # llvmpipe, whose compiler registers its code's unwind tables under
+  # libgcc's lock and allocates there; AddressSanitizer's slow unwinding of
+  # that allocation waits on the same lock for ever. Its fast one does not,
+  # but its short stacks cannot tell the libraries' leaks from the game's:
+  # the X11 runs look for leaks.
+  [[ -z ${ASAN_OPTIONS:-} ]] ||
+    WESTON_ENV+=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1:detect_leaks=0")
+  GAME_ENV=(-u DISPLAY "${WESTON_ENV[@]}")
   E2E_FAILURE_HOOKS+=(wl_last_look)
 }
 

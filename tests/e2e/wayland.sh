@@ -83,7 +83,7 @@ kill -TERM "$GAME_PID"
 ends_cleanly "SIGTERM with the help box open"
 
 note "SDL_VIDEODRIVER=wayland with an X display there too: the game is on Weston all the same"
-GAME_ENV=(XDG_RUNTIME_DIR="$SCRATCH/runtime" WAYLAND_DISPLAY="$WESTON_SOCKET" DISPLAY="$x_display")
+GAME_ENV=("${WESTON_ENV[@]}")
 start_on_weston SDL_VIDEODRIVER=wayland
 game_key Right
 wait_board after_right_again "$reference" "${after_right[@]}"
