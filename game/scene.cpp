@@ -15,24 +15,23 @@ void (*present_watch)() = nullptr;
 
 namespace {
 
-// A tile on black, and the picture and window format it was composed from.
-struct Composed_tile {
+// A picture on black, and the picture and window format it was composed from.
+struct Composed {
     const SDL_Surface* from = nullptr;
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
     Surface_ptr on_black;
 };
-std::vector<Composed_tile> composed_tiles;
+std::vector<Composed> composed_tiles;
+Composed composed_footer;
 
-const Composed_tile& composed(int k) {
-    if (composed_tiles.size() != game_map->pieces.size()) composed_tiles.resize(game_map->pieces.size());
-    Composed_tile& tile = composed_tiles[k];
-    const SDL_Surface* img = game_map->pieces[k].img.get();
-    if (tile.from != img || tile.format != screen->format->format) {
-        tile.from = img;
-        tile.format = screen->format->format;
-        tile.on_black = compose_on_black(img, tile.format);
+// Composes afresh when the picture or the window's format has changed.
+const SDL_Surface* on_black(Composed& made, const SDL_Surface* img, bool fits) {
+    if (made.from != img || made.format != screen->format->format) {
+        made.from = img;
+        made.format = screen->format->format;
+        made.on_black = fits ? compose_on_black(img, made.format) : nullptr;
     }
-    return tile;
+    return made.on_black.get();
 }
 
 // A plain copy of the composed rows: the same pixels that blending the tile
@@ -72,10 +71,25 @@ void show_tiles_on_cleared_board() {
     }
 }
 
+// The footer stands on the cleared board's black too, unless a tile larger
+// than its cell reaches into it.
+void show_footer() {
+    SDL_Rect footer{0, FOOTER_TOP, frame_img->w, frame_img->h};
+    bool on_clear = !SDL_MUSTLOCK(screen);
+    for (const Piece& piece : game_map->pieces) {
+        const SDL_Rect tile = piece.drawn_rect();
+        on_clear = on_clear && !SDL_HasIntersection(&tile, &footer);
+    }
+    const SDL_Surface* copy = on_clear ? on_black(composed_footer, frame_img, true) : nullptr;
+    if (copy != nullptr)
+        copy_onto_screen(copy, footer);
+    else
+        SDL_BlitSurface(frame_img, nullptr, screen, &footer);
+}
+
 }  // namespace
 
 Surface_ptr compose_on_black(const SDL_Surface* img, Uint32 format) {
-    if (img->w > PIECE_SIZE || img->h > PIECE_SIZE) return nullptr;
     Surface_ptr made{SDL_CreateRGBSurfaceWithFormat(0, img->w, img->h, SDL_BITSPERPIXEL(format), format)};
     if (!made) return nullptr;
     // The same blit that draws the tile in a frame, so a copy of these bytes
@@ -87,12 +101,21 @@ Surface_ptr compose_on_black(const SDL_Surface* img, Uint32 format) {
 }
 
 void compose_tiles_on_black() {
-    for (int k = 0; k < static_cast<int>(game_map->pieces.size()); ++k) composed(k);
+    for (int k = 0; k < static_cast<int>(game_map->pieces.size()); ++k) tile_on_black(k);
 }
 
-const SDL_Surface* tile_on_black(int k) { return composed(k).on_black.get(); }
+const SDL_Surface* tile_on_black(int k) {
+    if (composed_tiles.size() != game_map->pieces.size()) composed_tiles.resize(game_map->pieces.size());
+    const SDL_Surface* img = game_map->pieces[k].img.get();
+    // A larger picture reaches into its neighbours' cells, where the board
+    // is not black: such a tile is always blended.
+    return on_black(composed_tiles[k], img, img->w <= PIECE_SIZE && img->h <= PIECE_SIZE);
+}
 
-void forget_composed_tiles() { composed_tiles.clear(); }
+void forget_composed_tiles() {
+    composed_tiles.clear();
+    composed_footer = Composed{};
+}
 
 void draw_slide_frame() {
     const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
@@ -104,8 +127,7 @@ void draw_slide_frame() {
     else
         SDL_FillRect(screen, nullptr, black);
     show_tiles_on_cleared_board();
-    SDL_Rect footer{0, FOOTER_TOP, 0, 0};
-    SDL_BlitSurface(frame_img, nullptr, screen, &footer);
+    show_footer();
 }
 
 void draw_scene() {

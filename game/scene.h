@@ -17,18 +17,17 @@ void present();
 void restore_game_window();
 
 // Readies every tile as it shows on the cleared board's black, in the
-// window's format, so that a frame copies it rather than blending it.
-// Frames do it themselves when the window's format or a tile's picture has
-// changed; start-up does it ahead of the first frame.
+// window's format, so that a frame copies it rather than blending it. The
+// footer is drawn the same way. Frames do it themselves when the window's
+// format or a picture has changed; start-up does it ahead of the first frame.
 void compose_tiles_on_black();
 
 // Tile k + 1 on black in the window's format, composed if it is not yet;
 // null where its picture does not fit its cell and is always blended.
 const SDL_Surface* tile_on_black(int k);
 
-// The tile's picture as it shows on black in `format`, opaque; null where
-// it is larger than a cell and so reaches into its neighbours.
+// The picture as it shows on black in `format`, opaque.
 Surface_ptr compose_on_black(const SDL_Surface* img, Uint32 format);
 
-// Lets go of the composed tiles, before the library goes down.
+// Lets go of the composed pictures, before the library goes down.
 void forget_composed_tiles();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -16,23 +17,35 @@ Frame_timer::Frame_timer() = default;
 void Frame_timer::wait_frame() {
     if (!started_) {
         started_ = true;
-        start_ = last_ = SDL_GetPerformanceCounter();
+        start_ = released_ = shown_ = SDL_GetPerformanceCounter();
+        quickest_present_ = std::numeric_limits<std::uint64_t>::max();
         return;
     }
     // 16 ms waits would run at 62.5 fps; count on the performance counter so
     // that a slide never beats 60. Rounding up keeps every period a full one.
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = (freq + SLIDE_FPS - 1) / SLIDE_FPS;
     ++frames_;
     const std::uint64_t on_time = start_ + (frames_ * freq + SLIDE_FPS - 1) / SLIDE_FPS;
-    const std::uint64_t after_last = last_ + (freq + SLIDE_FPS - 1) / SLIDE_FPS;
+    // A present takes at least the quickest one seen so far: released that
+    // much before a full period after the last frame shown, this one shows
+    // no sooner than that period, and a present of steady cost never delays
+    // the schedule.
+    const std::uint64_t lead = std::min(quickest_present_, period);
+    const std::uint64_t after_last = shown_ + period - lead;
     const std::uint64_t deadline = std::max(on_time, after_last);
     for (;;) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
         if (now >= deadline) {
-            last_ = now;
+            released_ = now;
             return;
         }
         const double left = static_cast<double>(deadline - now) / static_cast<double>(freq);
         if (left > SPIN_SECONDS) SDL_Delay(static_cast<Uint32>((left - SPIN_SECONDS) * 1000));
     }
+}
+
+void Frame_timer::frame_shown() {
+    shown_ = SDL_GetPerformanceCounter();
+    quickest_present_ = std::min(quickest_present_, shown_ - released_);
 }

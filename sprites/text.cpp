@@ -1,6 +1,7 @@
 #include "sprites/text.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -11,7 +12,14 @@ namespace {
 // Nominal sizes 100 and 30 at these points: "15" stands whole inside a tile.
 int point_size_for(int nominal_size) { return nominal_size * 68 / 100; }
 
-std::string find_default_face() {
+// Where GNU FreeFont's package puts the face on Debian and its kin: found
+// there, the numbers need not wait for fontconfig to read every font
+// configuration and cache.
+constexpr const char* PACKAGED_FACE = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
+
+}  // namespace
+
+std::string find_face_with_fontconfig() {
     constexpr const char* wanted_family = "FreeSans";
     constexpr const char* wanted_style = "Bold";
     if (!FcInit()) throw Startup_error("FreeSans Bold: fontconfig could not start");
@@ -39,6 +47,12 @@ std::string find_default_face() {
     if (!is_wanted)
         throw Startup_error("FreeSans Bold: font not installed (fontconfig found no such face)");
     return path;
+}
+
+namespace {
+
+std::string find_default_face() {
+    return access(PACKAGED_FACE, R_OK) == 0 ? PACKAGED_FACE : find_face_with_fontconfig();
 }
 
 }  // namespace

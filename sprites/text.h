@@ -9,5 +9,9 @@
 // nominal size (100 for tile numbers, 30 for the message line).
 Font_ptr open_default_font(int nominal_size);
 
+// The face as fontconfig finds it, where it is not at the packaged path;
+// throws Startup_error when there is no such face.
+std::string find_face_with_fontconfig();
+
 // Renders white antialiased text on transparency; null for empty text.
 Surface_ptr render_text(TTF_Font* font, const std::string& text);

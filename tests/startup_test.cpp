@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "game/window_icon.h"
 #include "sprites/slide_sound.h"
 #include "sprites/startup_error.h"
+#include "sprites/text.h"
 #include "tests/game_fixture.h"
 
 TEST_F(GameTest, StartUpOpensTheSolvedBoard) {
@@ -148,6 +151,29 @@ TEST(StartUpAudio, NoSoundLineNamesTheWayToPlayWithoutSound) {
     const Start_outcome outcome = start_up_without({}, "dummy", "no-such-driver");
     EXPECT_NE(outcome.error.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << outcome.error;
     EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+}
+
+// Where the packaged face is not, fontconfig finds it, or says in one line
+// that it is not installed.
+TEST(DefaultFace, FontconfigFindsFreeSansBoldOrSaysItIsNotInstalled) {
+    const std::string found = find_face_with_fontconfig();
+    EXPECT_NE(found.find("FreeSansBold"), std::string::npos) << found;
+    EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
+
+    const std::filesystem::path config = std::filesystem::temp_directory_path() / "velkari-no-fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    FcInitReinitialize();
+    std::string error;
+    try {
+        find_face_with_fontconfig();
+    } catch (const Startup_error& e) {
+        error = e.what();
+    }
+    unsetenv("FONTCONFIG_FILE");
+    FcInitReinitialize();
+    std::filesystem::remove(config);
+    EXPECT_EQ(error, "FreeSans Bold: font not installed (fontconfig found no such face)");
 }
 
 TEST_F(GameTest, TileWhoseNumberCannotBeDrawnEndsStartUpInOneLine) {

@@ -6,3 +6,5 @@ Frame_timer::Frame_timer() = default;
 
 // Every frame is due at once, the first as every later one.
 void Frame_timer::wait_frame() { ++frames_; }
+
+void Frame_timer::frame_shown() {}
