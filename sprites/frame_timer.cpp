@@ -10,6 +10,13 @@ namespace {
 // Sleeping is coarse; the last stretch is spun on the performance counter.
 constexpr double SPIN_SECONDS = 0.002;
 
+// How much of a present's cost a frame may count on ahead: a little over the
+// last present's, so that a steady cost never delays the schedule, and not
+// much over the quickest, so that after a slow present the next frame still
+// keeps its distance.
+constexpr double NEAR_LAST_SECONDS = 0.00005;
+constexpr double NEAR_QUICKEST_SECONDS = 0.0005;
+
 }  // namespace
 
 Frame_timer::Frame_timer() = default;
@@ -18,7 +25,7 @@ void Frame_timer::wait_frame() {
     if (!started_) {
         started_ = true;
         start_ = released_ = shown_ = SDL_GetPerformanceCounter();
-        quickest_present_ = std::numeric_limits<std::uint64_t>::max();
+        quickest_present_ = last_present_ = std::numeric_limits<std::uint64_t>::max() / 2;
         return;
     }
     // 16 ms waits would run at 62.5 fps; count on the performance counter so
@@ -27,11 +34,11 @@ void Frame_timer::wait_frame() {
     const std::uint64_t period = (freq + SLIDE_FPS - 1) / SLIDE_FPS;
     ++frames_;
     const std::uint64_t on_time = start_ + (frames_ * freq + SLIDE_FPS - 1) / SLIDE_FPS;
-    // A present takes at least the quickest one seen so far: released that
-    // much before a full period after the last frame shown, this one shows
-    // no sooner than that period, and a present of steady cost never delays
-    // the schedule.
-    const std::uint64_t lead = std::min(quickest_present_, period);
+    // Released that much before a full period after the last frame was
+    // shown, this one shows about a period after it.
+    const auto seconds = [freq](double s) { return static_cast<std::uint64_t>(s * static_cast<double>(freq)); };
+    const std::uint64_t lead = std::min({last_present_ + seconds(NEAR_LAST_SECONDS),
+                                         quickest_present_ + seconds(NEAR_QUICKEST_SECONDS), period});
     const std::uint64_t after_last = shown_ + period - lead;
     const std::uint64_t deadline = std::max(on_time, after_last);
     for (;;) {
@@ -47,5 +54,6 @@ void Frame_timer::wait_frame() {
 
 void Frame_timer::frame_shown() {
     shown_ = SDL_GetPerformanceCounter();
-    quickest_present_ = std::min(quickest_present_, shown_ - released_);
+    last_present_ = shown_ - released_;
+    quickest_present_ = std::min(quickest_present_, last_present_);
 }

@@ -22,6 +22,7 @@ private:
     std::uint64_t start_ = 0;
     std::uint64_t released_ = 0;  // when the last frame went to be presented
     std::uint64_t shown_ = 0;     // when it was on the screen
+    std::uint64_t last_present_ = 0;  // how long the last present took
     std::uint64_t quickest_present_ = 0;
     std::uint64_t frames_ = 0;
     bool started_ = false;
