@@ -35,12 +35,17 @@ on_weston() {
 }
 
 # marked_processes MARKER: the live processes (no zombies) whose environment
-# holds TMPDIR=MARKER, one "pid state command" a line.
+# holds TMPDIR=MARKER, one "pid command" a line.
 marked_processes() {
-  local pids
-  mapfile -t pids < <(grep -lzxF "TMPDIR=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3)
-  ((${#pids[@]} > 0)) || return 0
-  ps -o pid=,stat=,args= -p "$(IFS=,; echo "${pids[*]}")" | awk '$2 !~ /^Z/'
+  local environ pid line fields
+  while read -r environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    read -r line 2>/dev/null <"/proc/$pid/stat" || continue
+    read -ra fields <<<"${line##*) }"
+    [[ ${fields[0]} != Z ]] || continue
+    echo "$pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+  done < <(grep -lzxF "TMPDIR=$1" /proc/[0-9]*/environ 2>/dev/null)
 }
 none_marked() { [[ -z $(marked_processes "$1") ]]; }
 

@@ -82,11 +82,22 @@ e2e_cleanup() {
   exit "$status"
 }
 
+# children_of PID: the processes whose parent is PID, one a line (read from
+# /proc, past the command name, which may hold spaces and parentheses).
+children_of() {
+  local stat line fields
+  for stat in /proc/[0-9]*/stat; do
+    read -r line 2>/dev/null <"$stat" || continue
+    read -ra fields <<<"${line##*) }"
+    [[ ${fields[1]} != "$1" ]] || { line=${stat#/proc/}; echo "${line%/stat}"; }
+  done
+}
+
 # end_tree PID: kills PID and every process under it, children first so
 # that none is left without a parent to be found by.
 end_tree() {
   local child
-  for child in $(pgrep -P "$1"); do end_tree "$child"; done
+  for child in $(children_of "$1"); do end_tree "$child"; done
   kill -KILL "$1" 2>/dev/null
 }
 
@@ -242,11 +253,19 @@ box_closes_on() {
 # handled. The wait is for the marker's own line, since lines that the keys
 # before it wrote (a shuffle's) may arrive first.
 MARKER=(180 447)
+# SDL on X11 drops the first press that it takes within 10 ms of taking the
+# window's focus, as the click that gave the focus; a slow game (under
+# memcheck) may take a key's focus change and the marker in one go. A right
+# press, which the game ignores, goes first to take that place.
+click_marker() {
+  click "${MARKER[@]}" 3
+  click "${MARKER[@]}"
+}
 handled_so_far() {
   local marker before
   marker=$(click_trace "${MARKER[@]}")
   before=$(stdout_count_of "$marker")
-  click "${MARKER[@]}"
+  click_marker
   wait_for "the marker's click trace" stdout_has_count_of "$marker" $((before + 1))
 }
 
@@ -544,7 +563,7 @@ replay_walk() {
 check_shuffle() {
   local name=$1 first=$2 count=$3 marker
   marker=$(click_trace "${MARKER[@]}")
-  click "${MARKER[@]}"
+  click_marker
   wait_for "the marker's click trace" stdout_from_has "$first" "$marker"
   local lines
   mapfile -t lines < <(stdout_from "$first")
