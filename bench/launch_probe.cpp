@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bench/launch_probe.h"
-#include "bench/scratch_dir.h"
 #include "bench/table.h"
+#include "tools/scratch_dir.h"
 
 namespace fs = std::filesystem;
 

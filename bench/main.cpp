@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/benches.h"
-#include "bench/scratch_dir.h"
 #include "game/startup.h"
 #include "sprites/startup_error.h"
+#include "tools/scratch_dir.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";

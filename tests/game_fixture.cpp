@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,21 +13,14 @@
 #include "game/startup.h"
 
 std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "velkari-test-XXXXXX").string();
-    const fs::path dir = mkdtemp(pattern.data());
-    for (const char* image : {"piece200.png", "frame.png"}) {
-        if (std::find(missing.begin(), missing.end(), image) != missing.end()) continue;
-        fs::copy_file(fs::path(VELKARI_DATA_DIR) / image, dir / image);
-    }
-    return dir;
+    return make_scratch_dir(VELKARI_DATA_DIR, missing);
 }
 
 void GameTest::SetUp() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     home_ = std::filesystem::current_path();
-    scratch = make_scratch_dir();
+    scratch = make_scratch_dir(VELKARI_DATA_DIR);
     std::filesystem::current_path(scratch);
     reset_dialog_script();
     seed_shuffle_engine(1);

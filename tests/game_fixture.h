@@ -15,6 +15,7 @@
 #include "game/message.h"
 #include "game/process_wide.h"
 #include "tests/scripted_dialogs.h"
+#include "tools/scratch_dir.h"
 
 class GameTest : public testing::Test {
 protected:
@@ -71,5 +72,5 @@ private:
 std::string file_text(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-// Starts the game in a scratch directory; images named in `missing` are not copied.
-std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing = {});
+// A scratch directory holding the game's images, all but those named in `missing`.
+std::filesystem::path make_scratch_dir(const std::vector<std::string>& missing);

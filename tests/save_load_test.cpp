@@ -48,8 +48,7 @@ const std::string mid_fields = "1,2,3,4,5,6,8,12,9,10,0,7,13,14,11,15,";
 class SaveFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "velkari-save-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
+        dir = make_scratch_dir();
         path = (dir / "puzzle.data").string();
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -1,4 +1,4 @@
-#include "bench/scratch_dir.h"
+#include "tools/scratch_dir.h"
 
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// A working directory of its own for a run of the game: a fresh directory
-// under the system's temporary one. Each throws std::runtime_error with a
+// A working directory of its own for a run of the game, a test or a
+// benchmark: a fresh directory under the system's temporary one. Each throws std::runtime_error with a
 // one-line reason when it cannot make it.
 
 #include <filesystem>

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <variant>
@@ -28,6 +29,7 @@
 #include "game/startup.h"
 #include "sprites/startup_error.h"
 #include "tests/scripted_dialogs.h"
+#include "tools/scratch_dir.h"
 
 namespace {
 
@@ -140,13 +142,12 @@ void run_step(Script& s) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velkari-moves-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    const std::filesystem::path dir(pattern);
-    for (const char* image : {"piece200.png", "frame.png"})
-        std::filesystem::copy_file(std::filesystem::path(VELKARI_DATA_DIR) / image, dir / image);
-    std::filesystem::current_path(dir);
+    try {
+        std::filesystem::current_path(make_scratch_dir(VELKARI_DATA_DIR));
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "moves_fuzz: %s\n", error.what());
+        std::abort();
+    }
     // The shuffle's trace would drown the fuzzer's own lines, which go to stderr.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     static Null_buffer null_buffer;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,15 +19,18 @@
 #include "board/rules.h"
 #include "game/save_file.h"
 #include "game/save_record.h"
+#include "tools/scratch_dir.h"
 
 namespace {
 
 std::filesystem::path scratch_dir() {
     static const std::filesystem::path dir = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velkari-save-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
+        try {
+            return make_scratch_dir();
+        } catch (const std::runtime_error& error) {
+            std::fprintf(stderr, "save_file_fuzz: %s\n", error.what());
+            std::abort();
+        }
     }();
     return dir;
 }
