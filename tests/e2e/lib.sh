@@ -358,11 +358,11 @@ wl_output_drawn_over() {
 }
 
 # wl_open_windows: the titles of the windows that clients have made and not
-# yet destroyed, one a line.
+# yet destroyed, one a line. Newer Westons write the client's PID beside it.
 wl_open_windows() {
   grep -a -E 'rq xdg_toplevel@[0-9]+\.(set_title|destroy)\(' "$WESTON_LOG" |
-    sed -n -e 's/.*client \(0x[0-9a-f]*\) rq xdg_toplevel@\([0-9]*\)\.set_title("\(.*\)")$/T \1@\2 \3/p' \
-      -e 's/.*client \(0x[0-9a-f]*\) rq xdg_toplevel@\([0-9]*\)\.destroy()$/D \1@\2/p' |
+    sed -E -n -e 's/.*client (0x[0-9a-f]*)( \(PID [0-9]+\))? rq xdg_toplevel@([0-9]*)\.set_title\("(.*)"\)$/T \1@\3 \4/p' \
+      -e 's/.*client (0x[0-9a-f]*)( \(PID [0-9]+\))? rq xdg_toplevel@([0-9]*)\.destroy\(\)$/D \1@\3/p' |
     awk '$1 == "D" { delete title[$2]; next }
          { k = $2; sub(/^T [^ ]+ /, ""); title[k] = $0 }
          END { for (k in title) print title[k] }'
