@@ -31,14 +31,7 @@ game_key r
 check_shuffle after_r "$first" 50
 
 note "C, 1e3, Return brings the warning; closing it brings a new input box; Escape cancels"
-game_key c
-wait_window 入力
-key_to "$FOUND_WIN" ctrl+a
-xdo type --delay 30 1e3
-key_to "$FOUND_WIN" Return
-wait_for "the input box to give way to the warning" has_no_visible_window 入力
-box_closes_on エラー Return
-box_closes_on 入力 Escape
+refused_answer_then_cancel 1e3
 
 note "a left click in the Start area writes its trace, then shuffles 50 steps again"
 first=$(($(stdout_lines) + 1))

@@ -248,6 +248,20 @@ box_closes_on() {
   wait_for "the box $title to close" has_no_visible_window "$title"
 }
 
+# refused_answer_then_cancel ANSWER: C, then ANSWER in the input box and
+# Return: the warning takes its place; closing it brings a new input box,
+# which Escape cancels.
+refused_answer_then_cancel() {
+  game_key c
+  wait_window 入力
+  key_to "$FOUND_WIN" ctrl+a
+  xdo type --delay 30 "$1"
+  key_to "$FOUND_WIN" Return
+  wait_for "the input box to give way to the warning" has_no_visible_window 入力
+  box_closes_on エラー Return
+  box_closes_on 入力 Escape
+}
+
 # A left press on the footer outside every command area writes only its
 # trace: once that line is out, everything pressed before it has been
 # handled. The wait is for the marker's own line, since lines that the keys
