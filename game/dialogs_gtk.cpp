@@ -7,6 +7,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -22,6 +25,14 @@
 
 #if defined(GDK_WINDOWING_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #define BOXES_ON_X11 1
+#endif
+#if defined(GDK_WINDOWING_WAYLAND) && defined(SDL_VIDEO_DRIVER_WAYLAND)
+#define BOXES_ON_WAYLAND 1
+#include <wayland-client.h>
+
+#include <cstring>
+
+#include "xdg-foreign-unstable-v2-client-protocol.h"
 #endif
 
 namespace {
@@ -170,6 +181,65 @@ GdkWindow* make_transient_for_game_window(GtkWindow* box) {
 #endif
 }
 
+#ifdef BOXES_ON_WAYLAND
+// The game window's handle for other clients, from the compositor's
+// xdg-foreign exporter: GTK and SDL hold connections of their own, and only
+// through it can a box name the game window as its parent. Empty where the
+// compositor offers no exporter or the game window is not on Wayland.
+const std::string& game_window_export() {
+    static std::string handle;
+    static bool tried = false;
+    if (tried) return handle;
+    tried = true;
+    SDL_Window* window = game_window();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_WAYLAND)
+        return handle;
+    wl_display* display = info.info.wl.display;
+    // A queue of the boxes' own, so that none of SDL's events is taken here.
+    // It and the export live as long as the game: the handle is good only
+    // while the export is.
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_queue), queue);
+    wl_registry* registry = wl_display_get_registry(on_queue);
+    zxdg_exporter_v2* exporter = nullptr;
+    static const wl_registry_listener globals{
+        [](void* found, wl_registry* from, uint32_t name, const char* interface, uint32_t) {
+            if (std::strcmp(interface, zxdg_exporter_v2_interface.name) == 0)
+                *static_cast<zxdg_exporter_v2**>(found) = static_cast<zxdg_exporter_v2*>(
+                    wl_registry_bind(from, name, &zxdg_exporter_v2_interface, 1));
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry_add_listener(registry, &globals, &exporter);
+    wl_display_roundtrip_queue(display, queue);
+    if (exporter != nullptr) {
+        zxdg_exported_v2* exported = zxdg_exporter_v2_export_toplevel(exporter, info.info.wl.surface);
+        static const zxdg_exported_v2_listener named{[](void* kept, zxdg_exported_v2*, const char* name) {
+            *static_cast<std::string*>(kept) = name;
+        }};
+        zxdg_exported_v2_add_listener(exported, &named, &handle);
+        wl_display_roundtrip_queue(display, queue);
+    }
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(on_queue);
+    return handle;
+}
+
+// Where the compositor can tie windows of two clients, the box stands over
+// the game window as its child; elsewhere the compositor places it alone.
+void tie_to_game_window_on_wayland(GtkWindow* box) {
+    if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(box)))) return;
+    const std::string& handle = game_window_export();
+    if (handle.empty()) return;
+    gtk_widget_realize(GTK_WIDGET(box));
+    std::string name = handle;
+    gdk_wayland_window_set_transient_for_exported(gtk_widget_get_window(GTK_WIDGET(box)), name.data());
+}
+#endif
+
 // Shows the box over the game window and blocks until the player closes it;
 // the box stays alive for its answer to be read.
 gint show_until_closed(GtkWidget* box) {
@@ -181,6 +251,9 @@ gint show_until_closed(GtkWidget* box) {
     gtk_window_set_resizable(box_window, FALSE);
     if (GdkWindow* parent = make_transient_for_game_window(box_window))
         g_object_set_data_full(G_OBJECT(box), "velkari-game-window", parent, g_object_unref);
+#ifdef BOXES_ON_WAYLAND
+    tie_to_game_window_on_wayland(box_window);
+#endif
     place_over_game_window(box_window);
 #ifdef BOXES_ON_X11
     // A Wayland compositor gives a new box the keyboard itself, and asking it
