@@ -13,6 +13,10 @@ int main(int, char**) {
     // who has set GDK_GL keeps their choice. Set while this is the only
     // thread: the environment is no place for races.
     setenv("GDK_GL", "disable", 0);
+    // A launcher's startup id is for the first window to answer; the game
+    // window's library does not, and GTK would take it out of the
+    // environment with the first box, beside the library's threads.
+    unsetenv("DESKTOP_STARTUP_ID");
     // The traces are best effort: a reader of standard output that has gone
     // must not take the game in progress with it.
     std::signal(SIGPIPE, SIG_IGN);
