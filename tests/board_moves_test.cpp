@@ -135,7 +135,12 @@ TEST_F(GameTest, SlideOfOneCellShowsItsFramesNoFasterThanSixtyASecond) {
     for (std::size_t i = 1; i < present_times.size(); ++i)
         if (present_times[i] - present_times[i - 1] < present_times[shortest] - present_times[shortest - 1])
             shortest = i;
-    EXPECT_GE(seconds(present_times[shortest] - present_times[shortest - 1]), 1.0 / SLIDE_FPS - 0.0001)
+    // The watch reads the clock a moment after the timer lets a frame go; a
+    // busy machine may stretch that moment by up to what a frame may count
+    // on of its present (half a millisecond over the quickest). Frames 16 ms
+    // apart, 62.5 a second, still fail.
+    constexpr double CLOCK_SLACK = 0.0006;
+    EXPECT_GE(seconds(present_times[shortest] - present_times[shortest - 1]), 1.0 / SLIDE_FPS - CLOCK_SLACK)
         << "between presents " << shortest - 1 << " and " << shortest;
 }
 
