@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +11,21 @@
 #include "game/startup.h"
 #include "sprites/startup_error.h"
 
+namespace {
+
+// Started with standard input, output or error closed, the next file the
+// game opened would take its number: the display's connection or a save
+// would then receive the traces and reports. Each closed one is held by
+// /dev/null, which takes the lowest free number.
+void hold_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+}
+
+}  // namespace
+
 int main(int, char**) {
+    hold_standard_streams();
     // Three plain boxes need no OpenGL: without this GTK brings up the whole
     // GL stack with the first box, tens of MiB and a visible delay. A player
     // who has set GDK_GL keeps their choice. Set while this is the only

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The traces are best effort: with standard output piped into a reader that
-# has gone (as in `velkari | head -c1`), the game plays on, saves, and ends
-# normally when its window is closed.
+# has gone (as in `velkari | head -c1`), or with standard output or error
+# closed (`velkari >&-`), the game plays on, saves, and ends normally when its
+# window is closed.
 # Usage: output_gone.sh GAME_BINARY DATA_DIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -37,4 +38,28 @@ close_game_window
 wait_game_exit
 ((GAME_STATUS == 0)) || fail "the game ended with status $GAME_STATUS"
 [[ ! -s $SCRATCH/stderr.txt ]] || fail "standard error holds: $(cat "$SCRATCH/stderr.txt")"
+
+# Closed, the stream's number must not go to the next file the game opens
+# (the display's connection first), which would then take a trace or a
+# report and stop the game.
+for closed in output error; do
+  note "standard $closed closed: a click trace and a failed load's line, then a save"
+  rm -f "$save_file"
+  if [[ $closed == output ]]; then
+    (cd "$SCRATCH" && exec env SDL_AUDIODRIVER=dummy "$GAME_BIN" >&- 2>"$SCRATCH/stderr.txt") &
+  else
+    (cd "$SCRATCH" && exec env SDL_AUDIODRIVER=dummy "$GAME_BIN" >"$SCRATCH/stdout.txt" 2>&-) &
+  fi
+  GAME_PID=$!
+  find_game_window
+  wait_for "the solved board" shot_solved
+  click 180 447
+  game_key l
+  game_key Right s
+  wait_for "the save file" test -s "$save_file"
+  grep -Eq '^([0-9]+,){16}1$' "$save_file" || fail "standard $closed closed: the save holds: $(cat "$save_file")"
+  close_game_window
+  wait_game_exit 5
+  ((GAME_STATUS == 0)) || fail "standard $closed closed: the game ended with status $GAME_STATUS"
+done
 note "passed"
