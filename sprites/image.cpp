@@ -1,7 +1,13 @@
 #include "sprites/image.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "game/process_wide.h"
@@ -48,10 +54,29 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 Surface_ptr load_image(const std::string& path) {
-    Surface_ptr raw{IMG_Load(path.c_str())};
-    if (!raw)
-        throw Startup_error(path + " in " + folder_of(path) + ": cannot load image: " +
-                            IMG_GetError());
+    const std::string failed = path + " in " + folder_of(path) + ": cannot load image: ";
+    // Non-blocking, and a regular file only: a FIFO or a device in the
+    // picture's place would hold the start for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw Startup_error(failed + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
+        ::close(fd);
+        throw Startup_error(failed + why);
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        throw Startup_error(failed + std::strerror(errno));
+    }
+    SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
+    if (source == nullptr) {
+        std::fclose(file);
+        throw Startup_error(failed + SDL_GetError());
+    }
+    Surface_ptr raw{IMG_Load_RW(source, 1)};
+    if (!raw) throw Startup_error(failed + IMG_GetError());
     Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), window_format_with_alpha(), 0)};
     if (!converted) throw Startup_error(path + ": cannot convert image: " + SDL_GetError());
     // Blending an opaque pixel gives the pixel itself: an image without any

@@ -14,6 +14,8 @@ STARTUP_TIMEOUT=10
 
 no_piece_image() { rm piece200.png; }
 frame_not_png() { echo "not an image" >frame.png; }
+# A FIFO that nothing writes would hold an open for ever.
+piece_image_fifo() { rm piece200.png && mkfifo piece200.png; }
 as_is() { :; }
 
 # [CASE_AUDIO=driver] run_case NAME PREPARE STDERR_PATTERN [VAR=value | -u VAR]...
@@ -39,6 +41,7 @@ run_case() {
 
 run_case piece_image_missing no_piece_image 'piece200\.png in /.*/piece_image_missing: '
 run_case frame_not_png frame_not_png 'frame\.png'
+run_case piece_image_fifo piece_image_fifo 'piece200\.png in /.*/piece_image_fifo: cannot load image: is not a regular file$'
 # No display at all: nothing for the window to open on. The runtime directory
 # is a real one, as in a login session, so that only the game speaks.
 mkdir -m 700 "$SCRATCH/runtime"
