@@ -45,6 +45,20 @@ mode_t save_mode(const std::string& path) {
     return 0666 & ~mask;
 }
 
+// A player who made the save read-only has protected it, yet the rename would
+// replace it: refuse as opening it for writing would, by the effective ids, so
+// root still saves. A link in its place is replaced, never followed; a folder
+// is left for the rename to refuse.
+std::optional<std::string> refusal_to_replace(const std::string& path) {
+    struct stat former {};
+    if (::lstat(path.c_str(), &former) != 0 || S_ISLNK(former.st_mode) || S_ISDIR(former.st_mode))
+        return std::nullopt;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == EACCES)
+        return "cannot replace: " + reason_of(errno);
+    return std::nullopt;
+}
+
 // Writes all of text in the given mode and flushes it to the disk; the reason
 // on failure.
 std::optional<std::string> fill_file(int fd, const std::string& text, mode_t mode) {
@@ -132,6 +146,7 @@ Or_refusal<std::size_t> write_save_file(const std::string& path, const std::stri
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::filesystem::path dir = parent.empty() ? std::filesystem::path(".") : parent;
     const std::string name = std::filesystem::path(path).filename().string();
+    if (std::optional<std::string> refusal = refusal_to_replace(path)) return Refusal{*refusal};
     sweep_stale_temporaries(dir, name);
 
     // The new record goes to a fresh file beside the old one: until the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -44,6 +46,39 @@ std::vector<std::string> entries(const fs::path& dir) {
 
 // Sixteen cell fields, ready for a counter.
 const std::string mid_fields = "1,2,3,4,5,6,8,12,9,10,0,7,13,14,11,15,";
+
+// Root may write any file, so a save is seen as a player meets it by the
+// user nobody: as root, `what` runs in a child that has become nobody, to
+// whom the folder is given, and its answer comes back through a pipe.
+std::string said_as_a_player(const fs::path& dir, const std::function<std::string()>& what) {
+    if (geteuid() != 0) return what();
+    constexpr uid_t NOBODY = 65534;
+    if (chown(dir.c_str(), NOBODY, NOBODY) != 0) return "cannot give the folder to nobody";
+    int ends[2];
+    if (pipe(ends) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid < 0) return "no child";
+    if (pid == 0) {
+        close(ends[0]);
+        const bool dropped = setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+        const std::string answer = dropped ? what() : "cannot become nobody";
+        _exit(write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string answer;
+    char chunk[256];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        answer.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(ends[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the player's save ended with status " + std::to_string(status);
+    return answer;
+}
 
 class SaveFileTest : public testing::Test {
 protected:
@@ -105,6 +140,39 @@ TEST_F(SaveFileTest, SaveKeepsTheModeOfTheFileItReplacesButNeverALinksTarget) {
     umask(old_mask);
     EXPECT_EQ(file_text(target), "not the game's\n");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0604));
+}
+
+TEST_F(SaveFileTest, SaveNeverReplacesAFileThePlayerMadeReadOnly) {
+    const std::string former = "the record the player keeps\n";
+    const std::string record = mid_fields + "12\n";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool by_root;
+        std::string answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"read-only", 0444, false, "cannot replace: permission denied", former},
+        {"writable", 0644, false, "ok", record},
+        // As opening it for writing would, root's save goes through.
+        {"read-only, saved by root", 0444, true, "ok", record},
+    };
+    for (const auto& c : cases) {
+        if (c.by_root && geteuid() != 0) continue;
+        fs::remove(path);
+        const auto save = [&] {
+            write_file(path, former);
+            if (chmod(path.c_str(), c.mode) != 0) return std::string("cannot set the mode");
+            return said(write_save_file(path, record));
+        };
+        EXPECT_EQ(c.by_root ? save() : said_as_a_player(dir, save), c.answer) << c.what;
+        EXPECT_EQ(file_text(path), c.text) << c.what;
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"puzzle.data"}) << c.what;
+    }
 }
 
 TEST_F(SaveFileTest, FailedWriteLeavesTheFormerFileAsItWasAndNoTemporaryFile) {
