@@ -92,15 +92,18 @@ void slide_rows() {
                format_ratio4(total / ideal), "within 1 %",
                std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO"});
     const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
-    // The timer waits on the performance counter; 0.1 ms is its margin.
-    const double shortest_allowed = PERIOD - 0.0001;
+    // The watch reads the clock a moment after the timer lets a frame go, and
+    // a busy machine may stretch that moment by up to what the timer lets a
+    // frame count on of its present: 0.6 ms at most. Frames 16 ms apart,
+    // 62.5 a second, are still early.
+    const double shortest_allowed = PERIOD - 0.0006;
     auto count = [&](auto test) {
         return std::to_string(std::count_if(periods.begin(), periods.end(), test));
     };
     const std::string of_all = " of " + std::to_string(periods.size());
     const std::string early = count([&](double p) { return p < shortest_allowed; });
     print_row({"  shortest frame, present to present", format_ms(*shortest),
-               format_ms(shortest_allowed) + " (1/60 s − 0.1 ms)", format_ratio(*shortest / shortest_allowed),
+               format_ms(shortest_allowed) + " (1/60 s − 0.6 ms)", format_ratio(*shortest / shortest_allowed),
                "≥ floor",
                (early == "0" ? "yes; " : "NO; ") + early + of_all + " frames early, " +
                    count([](double p) { return p < PERIOD - 0.001; }) + " by more than 1 ms"});

@@ -16,6 +16,10 @@ constexpr double SPIN_SECONDS = 0.002;
 // keeps its distance.
 constexpr double NEAR_LAST_SECONDS = 0.00005;
 constexpr double NEAR_QUICKEST_SECONDS = 0.0005;
+// And never more than this: the window system may have drawn the frame before
+// at any moment of its present, even the last, and this one may be drawn as
+// soon as it goes; it still comes over 16 ms after that one.
+constexpr double MOST_LEAD_SECONDS = 0.0006;
 
 }  // namespace
 
@@ -38,7 +42,8 @@ void Frame_timer::wait_frame() {
     // shown, this one shows about a period after it.
     const auto seconds = [freq](double s) { return static_cast<std::uint64_t>(s * static_cast<double>(freq)); };
     const std::uint64_t lead = std::min({last_present_ + seconds(NEAR_LAST_SECONDS),
-                                         quickest_present_ + seconds(NEAR_QUICKEST_SECONDS), period});
+                                         quickest_present_ + seconds(NEAR_QUICKEST_SECONDS),
+                                         seconds(MOST_LEAD_SECONDS)});
     const std::uint64_t after_last = shown_ + period - lead;
     const std::uint64_t deadline = std::max(on_time, after_last);
     for (;;) {

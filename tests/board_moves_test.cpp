@@ -137,8 +137,8 @@ TEST_F(GameTest, SlideOfOneCellShowsItsFramesNoFasterThanSixtyASecond) {
             shortest = i;
     // The watch reads the clock a moment after the timer lets a frame go; a
     // busy machine may stretch that moment by up to what a frame may count
-    // on of its present (half a millisecond over the quickest). Frames 16 ms
-    // apart, 62.5 a second, still fail.
+    // on of its present, 0.6 ms at most. Frames 16 ms apart, 62.5 a second,
+    // still fail.
     constexpr double CLOCK_SLACK = 0.0006;
     EXPECT_GE(seconds(present_times[shortest] - present_times[shortest - 1]), 1.0 / SLIDE_FPS - CLOCK_SLACK)
         << "between presents " << shortest - 1 << " and " << shortest;
