@@ -139,14 +139,10 @@ void present() {
     // Watched as the frame goes to the window: the moment the slide's pace
     // counts from, whatever the window system then takes to show it.
     if (present_watch) present_watch();
-    const bool shown = SDL_UpdateWindowSurface(window) == 0;
     // A window manager that ignores the fixed size may resize the window from
     // outside; its old surface then shows nothing more. Take the game window
     // back so that the next frame draws on the live surface and is seen.
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    if (!shown || width != SCREEN_WIDTH || height != SCREEN_HEIGHT) restore_game_window();
+    if (SDL_UpdateWindowSurface(window) != 0) restore_game_window();
     ++present_count;
 }
 

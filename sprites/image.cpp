@@ -54,29 +54,31 @@ std::string folder_of(const std::string& path) {
 }  // namespace
 
 Surface_ptr load_image(const std::string& path) {
-    const std::string failed = path + " in " + folder_of(path) + ": cannot load image: ";
+    const auto failed = [&path](const std::string& why) {
+        return Startup_error(path + " in " + folder_of(path) + ": cannot load image: " + why);
+    };
     // Non-blocking, and a regular file only: a FIFO or a device in the
     // picture's place would hold the start for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw Startup_error(failed + std::strerror(errno));
+    if (fd < 0) throw failed(std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
         ::close(fd);
-        throw Startup_error(failed + why);
+        throw failed(S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
     }
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
+        const std::string why = std::strerror(errno);
         ::close(fd);
-        throw Startup_error(failed + std::strerror(errno));
+        throw failed(why);
     }
     SDL_RWops* source = SDL_RWFromFP(file, SDL_TRUE);
     if (source == nullptr) {
         std::fclose(file);
-        throw Startup_error(failed + SDL_GetError());
+        throw failed(SDL_GetError());
     }
     Surface_ptr raw{IMG_Load_RW(source, 1)};
-    if (!raw) throw Startup_error(failed + IMG_GetError());
+    if (!raw) throw failed(IMG_GetError());
     Surface_ptr converted{SDL_ConvertSurfaceFormat(raw.get(), window_format_with_alpha(), 0)};
     if (!converted) throw Startup_error(path + ": cannot convert image: " + SDL_GetError());
     // Blending an opaque pixel gives the pixel itself: an image without any
