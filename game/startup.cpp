@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -61,6 +63,31 @@ void silence_alsa_complaints() {
         set(&ignore_alsa_error);
 }
 
+// libwayland writes its own line when SDL probes for a compositor with no
+// runtime directory to look in; the missing display is reported once, as
+// ours. Its lines outside the probe go to stderr as libwayland's own would.
+bool probing_for_wayland = false;
+
+void wayland_log(const char* format, va_list args) {
+    if (!probing_for_wayland) std::vfprintf(stderr, format, args);
+}
+
+bool has_wayland_runtime_dir() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    return dir != nullptr && dir[0] == '/';
+}
+
+void quieten_wayland_probe() {
+    if (has_wayland_runtime_dir()) return;
+    void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!wayland) return;
+    using Set_handler = void (*)(void (*)(const char*, va_list));
+    if (auto set = reinterpret_cast<Set_handler>(dlsym(wayland, "wl_log_set_handler_client"))) {
+        set(&wayland_log);
+        probing_for_wayland = true;
+    }
+}
+
 std::string display_variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(name) + "=" + value : std::string(name) + " not set";
@@ -93,20 +120,29 @@ std::string open_audio_output() {
 // that needs it.
 Library_report start_library() {
     Library_report report;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    quieten_wayland_probe();
+    const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    probing_for_wayland = false;
+    if (!video_up)
         report.video = SDL_GetError();
     else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
         report.video = "no display found (" + display_variable("DISPLAY") + ", " +
                        display_variable("WAYLAND_DISPLAY") + ")";
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
-    // Everything is drawn in software onto the window surface; a GL context
-    // behind it on X11 would only add tens of MiB and slow the start.
-    // Wayland's driver has no surface without one.
-    if (!is_wayland()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (TTF_Init() != 0) report.text = TTF_GetError();
     report.audio = open_audio_output();
     return report;
+}
+
+// Everything is drawn in software onto the window surface; a GL context
+// behind it on X11 would only add tens of MiB and slow the start. SDL's own
+// surface knows no deep-colour (30-bit) visual, and Wayland's driver has no
+// surface without GL: there SDL's default, a texture it draws for us, serves.
+// SDL makes its choice once, when the surface is first asked for.
+void choose_window_surface(SDL_Window* window) {
+    if (!is_wayland() && SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 std::string or_no_reason(const char* reason) {
@@ -132,6 +168,7 @@ void start_up() {
     owned->window = open_window(report);
     window = owned->window.get();
     watch_for_lost_display(window);
+    choose_window_surface(window);
     screen = SDL_GetWindowSurface(window);
     if (!screen) throw Startup_error("window: no drawing surface: " + or_no_reason(SDL_GetError()));
     SDL_SetWindowTitle(window, CAPTION);

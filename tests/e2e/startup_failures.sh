@@ -48,6 +48,11 @@ mkdir -m 700 "$SCRATCH/runtime"
 # The line names the displays it looked for, so the player sees which.
 run_case no_display as_is 'no display found \(DISPLAY not set, WAYLAND_DISPLAY not set\)' \
   -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$SCRATCH/runtime"
+# As over ssh or in a bare root: not even a runtime directory. The one line
+# is the game's own, word for word; no library speaks before it.
+run_case no_display_at_all as_is \
+  '^velkari: window: cannot start video: no display found \(DISPLAY not set, WAYLAND_DISPLAY not set\)$' \
+  -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR
 run_case display_gone as_is 'no display found \(DISPLAY=:1999, WAYLAND_DISPLAY=velkari-none\)' \
   -u SDL_VIDEODRIVER DISPLAY=:1999 WAYLAND_DISPLAY=velkari-none XDG_RUNTIME_DIR="$SCRATCH/runtime"
 # Without a sound card the line says how to play without sound.
