@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that playing ("game"), testing ("test") or the
-# benchmarks ("bench") need, skipping those already present. Quiet unless
-# something fails. The same names serve Debian 12 and Debian 13.
+# benchmarks ("bench") need, skipping those already present. While apt works
+# it shows its progress a line at a time, package by package, as plain lines
+# that read the same in a terminal and in a CI log; on a failure, apt's whole
+# output. The same names serve Debian 12 and Debian 13.
 set -euo pipefail
 
 game_packages=(
@@ -35,8 +37,9 @@ test_packages=(
 # sgt-puzzles: the peer game the benchmarks start beside Velkari.
 bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
 
+kind=${1:-game}
 packages=("${game_packages[@]}")
-case "${1:-game}" in
+case "$kind" in
   game) ;;
   test) packages+=("${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
@@ -49,23 +52,58 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  echo "velkari: every package for '$kind' is installed"
+  exit 0
+fi
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null || { echo "install_deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-# Another install already running (a desktop's updater) is waited for.
-apt=("${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600)
+# Another install already running (a desktop's updater) is waited for. One -q
+# keeps apt's line per download and dpkg's per step but drops the bars drawn
+# with carriage returns.
+apt=("${as_root[@]}" apt-get -q -o DPkg::Lock::Timeout=600 -o Dpkg::Progress-Fancy=0 -o Dpkg::Use-Pty=0)
 log=$(mktemp)
-if ! { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; } \
-  >"$log" 2>&1; then
-  cat "$log" >&2
-  rm -f "$log"
-  echo "install_deps: apt-get could not install: ${missing[*]}" >&2
-  exit 1
-fi
-rm -f "$log"
+trap 'rm -f "$log"' EXIT
+
+# progress: apt's lines that say how far it is, indented under ours; the
+# rest (the lists of names, debconf's notes) stays in the log.
+progress() {
+  local line unpacking=
+  while IFS= read -r line; do
+    case $line in
+      Hit:* | Get:* | Ign:* | Err:* | Fetched* | "Need to get"* | *" newly installed, "*)
+        echo "  $line" ;;
+      Unpacking* | "Setting up"* | "Processing triggers"*)
+        if [[ -z $unpacking ]]; then
+          echo "velkari: unpacking and setting up the packages"
+          unpacking=yes
+        fi
+        echo "  $line" ;;
+    esac
+  done
+}
+
+# run_apt FAILURE ARG...: apt-get with its progress shown; when it fails, its
+# whole output, then FAILURE.
+run_apt() {
+  local failure=$1
+  shift
+  if ! "${apt[@]}" "$@" 2>&1 | tee "$log" | progress; then
+    echo "install_deps: apt-get's whole output:" >&2
+    cat "$log" >&2
+    echo "install_deps: $failure" >&2
+    exit 1
+  fi
+}
+
+echo "velkari: installing ${#missing[@]} packages for '$kind' and what they need: ${missing[*]}"
+echo "velkari: reading apt's package lists (apt-get update)"
+run_apt "apt-get could not update its package lists, so nothing was installed: ${missing[*]}" update
+echo "velkari: downloading the packages (apt-get install)"
+run_apt "apt-get could not install: ${missing[*]}" install -y --no-install-recommends "${missing[@]}"
+echo "velkari: installed the ${#missing[@]} packages for '$kind'"

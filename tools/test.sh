@@ -8,6 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+say() { echo "velkari: $*"; }
+
 suite() {
   bash "$root/tools/install_deps.sh" test
   # nproc may count the host's cores rather than this machine's share; past
@@ -15,12 +17,19 @@ suite() {
   local jobs
   jobs=$(nproc)
   ((jobs <= 4)) || jobs=4
+  say "configuring build/test (warnings as errors)"
   cmake -S "$root" -B "$root/build/test" -DVELKARI_WERROR=ON >/dev/null
+  say "building in build/test"
   cmake --build "$root/build/test" -j"$jobs"
+  say "running the tests in build/test"
   (cd "$root/build/test" && ctest --output-on-failure -j"$jobs")
+  say "configuring build/sanitize (the sanitizers, warnings as errors)"
   cmake -S "$root" -B "$root/build/sanitize" -DVELKARI_WERROR=ON -DVELKARI_SANITIZE=ON >/dev/null
+  say "building in build/sanitize"
   cmake --build "$root/build/sanitize" -j"$jobs"
+  say "running the tests in build/sanitize"
   (cd "$root/build/sanitize" && ctest --output-on-failure -j"$jobs")
+  say "fuzzing each target from its seeds (${FUZZ_SECONDS:-30} s each)"
   bash "$root/tests/fuzz/run.sh"
 }
 
@@ -45,10 +54,12 @@ timed() {
 }
 
 release=$(. /etc/os-release && echo "${VERSION_ID:-unknown}")
+say "stage debian-$release: the whole suite on this machine"
 timed "debian-$release" suite
 if [[ $release == 12 && ${VELKARI_DEBIAN13:-} != skip ]]; then
   as_root=()
   [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  say "stage debian-13: the whole suite again in a bare Debian 13 root"
   timed debian-13 "${as_root[@]}" bash "$root/tools/debian13_root.sh"
 fi
 exit "$failed"
