@@ -7,7 +7,33 @@
 #include "game/manage_game.h"
 #include "game/process_wide.h"
 
-Action action_for_key(SDL_Keycode key) {
+namespace {
+
+// The command letters where a US keyboard has them.
+Action action_for_place(SDL_Scancode place) {
+    switch (place) {
+        case SDL_SCANCODE_R: return Action::start;
+        case SDL_SCANCODE_S: return Action::save;
+        case SDL_SCANCODE_L: return Action::load;
+        case SDL_SCANCODE_C: return Action::shuffle_count;
+        case SDL_SCANCODE_H: return Action::help;
+        default: return Action::none;
+    }
+}
+
+// A character outside the Latin blocks: on the letter keys, a letter of
+// Cyrillic, Greek, Hebrew, Arabic or another script.
+bool is_of_another_script(SDL_Keycode key) {
+    if ((key & SDLK_SCANCODE_MASK) != 0 || key < 0x370) return false;
+    const bool latin = (key >= 0x1E00 && key <= 0x1EFF) || (key >= 0x2C60 && key <= 0x2C7F) ||
+                       (key >= 0xA720 && key <= 0xA7FF) || (key >= 0xAB30 && key <= 0xAB6F) ||
+                       (key >= 0xFF21 && key <= 0xFF5A);
+    return !latin;
+}
+
+}  // namespace
+
+Action action_for_key(SDL_Keycode key, SDL_Scancode place) {
     switch (key) {
         case SDLK_LEFT: return Action::slide_right_tile;
         case SDLK_RIGHT: return Action::slide_left_tile;
@@ -18,8 +44,11 @@ Action action_for_key(SDL_Keycode key) {
         case SDLK_l: return Action::load;
         case SDLK_c: return Action::shuffle_count;
         case SDLK_h: return Action::help;
-        default: return Action::none;
+        default: break;
     }
+    // A layout whose letters are not Latin has no r to press: the key in
+    // r's place serves, whichever group the player has switched to.
+    return is_of_another_script(key) ? action_for_place(place) : Action::none;
 }
 
 namespace {
@@ -68,7 +97,8 @@ void handle_event(const SDL_Event& event) {
         case SDL_QUIT: running = false; break;
         case SDL_KEYDOWN:
             // A held key counts once.
-            if (!event.key.repeat) run_action(action_for_key(event.key.keysym.sym));
+            if (!event.key.repeat)
+                run_action(action_for_key(event.key.keysym.sym, event.key.keysym.scancode));
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) handle_left_press(event.button.x, event.button.y);

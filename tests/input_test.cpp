@@ -18,11 +18,22 @@ struct Key_case {
     const char* message;  // the footer's message line afterwards
     const char* box;      // title of the box the key opened, "" for none
     bool saved;           // whether the save file now holds the start-up board
+    // Where the key stands on a US keyboard; unknown where only the key code counts.
+    SDL_Scancode place = SDL_SCANCODE_UNKNOWN;
 };
 
 std::ostream& operator<<(std::ostream& out, const Key_case& c) { return out << c.what; }
 
 class KeyTest : public GameTest, public testing::WithParamInterface<Key_case> {};
+
+void push_key_at(SDL_Keycode key, SDL_Scancode place) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = place;
+    SDL_PushEvent(&e);
+}
 
 }  // namespace
 
@@ -31,7 +42,7 @@ TEST_P(KeyTest, DoesWhatItsLetterOrArrowSays) {
     const Key_case& c = GetParam();
     write_file(DATA_FILE, saved_line);
     const Output_capture out;
-    push_key(c.key);
+    push_key_at(c.key, c.place);
     run_batch();
     if (c.gap >= 0) {
         EXPECT_EQ(game_map->empty_idx(), c.gap);
@@ -65,7 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
         Key_case{"Escape does nothing", SDLK_ESCAPE, 15, "0", "", false},
         Key_case{"Return does nothing", SDLK_RETURN, 15, "0", "", false},
         Key_case{"Q does nothing", SDLK_q, 15, "0", "", false},
-        Key_case{"1 does nothing", SDLK_1, 15, "0", "", false}));
+        Key_case{"1 does nothing", SDLK_1, 15, "0", "", false},
+        // A layout of another script: the letter in the command letter's place
+        // on a US keyboard serves.
+        Key_case{"Russian: к in R's place starts a game", 0x43A, -1, "0", "", false, SDL_SCANCODE_R},
+        Key_case{"Ukrainian: і in S's place saves", 0x456, 15, "saved", "", true, SDL_SCANCODE_S},
+        Key_case{"Greek: λ in L's place loads", 0x3BB, 0, "7", "", false, SDL_SCANCODE_L},
+        Key_case{"Hebrew: ב in C's place asks the count", 0x5D1, 15, "0", "入力", false,
+                 SDL_SCANCODE_C},
+        Key_case{"Arabic: ا in H's place shows the help", 0x627, 15, "0", "Help", false,
+                 SDL_SCANCODE_H},
+        Key_case{"Russian: а in F's place does nothing", 0x430, 15, "0", "", false, SDL_SCANCODE_F},
+        // A Latin letter acts by its label wherever the layout puts it.
+        Key_case{"Dvorak: r in O's place starts a game", SDLK_r, -1, "0", "", false, SDL_SCANCODE_O},
+        Key_case{"Dvorak: p in R's place does nothing", SDLK_p, 15, "0", "", false, SDL_SCANCODE_R},
+        Key_case{"ş, a Latin letter, in S's place does nothing", 0x15F, 15, "0", "", false,
+                 SDL_SCANCODE_S}));
 
 TEST_F(GameTest, ModifiersChangeNothingAndHeldKeysCountOnce) {
     push_key(SDLK_RIGHT, KMOD_LSHIFT | KMOD_CAPS);
