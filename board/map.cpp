@@ -1,7 +1,7 @@
 #include "board/map.h"
 
 #include <algorithm>
-#include <iostream>
+#include <string>
 
 #include "board/random.h"
 #include "game/process_wide.h"
@@ -47,12 +47,10 @@ void Map::set_piece() {
 void Map::shuffle() {
     values = COMPLETE;
     counter = 0;
+    std::string trace;
     for (int accepted = 0; accepted < shuffle_num; ++accepted)
-        std::cout << shuffle_step(values, back_num, shuffle_engine()) << '\n';
-    // The trace often goes to a pipe: let it out before the next frame. It is
-    // best effort: if it could not be written, the next trace is tried afresh.
-    std::cout.flush();
-    std::cout.clear();
+        trace += std::to_string(shuffle_step(values, back_num, shuffle_engine())) + '\n';
+    write_trace(trace);
     set_piece();
 }
 

@@ -1,6 +1,6 @@
 #include "game/input.h"
 
-#include <iostream>
+#include <string>
 
 #include "board/map.h"
 #include "game/footer.h"
@@ -72,9 +72,7 @@ void run_action(Action action) {
 
 void handle_left_press(int x, int y) {
     if (all_click_area.contains(x, y)) {
-        std::cout << "クリック位置: (" << x << ", " << y << ")" << std::endl;
-        // A trace that could not be written is dropped; the next is tried afresh.
-        std::cout.clear();
+        write_trace("クリック位置: (" + std::to_string(x) + ", " + std::to_string(y) + ")\n");
     }
     if (start_click_area.contains(x, y)) game->start();
     if (save_click_area.contains(x, y)) game->save();

@@ -3,6 +3,7 @@
 #include "game/input.h"
 #include "game/process_wide.h"
 #include "game/quit_signal.h"
+#include "game/trace_output.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void main_loop_iteration() {
     draw_scene();
     for (const SDL_Event& event : take_event_batch()) handle_event(event);
     present();
+    // Traces a slow reader could not take wait no longer than it does.
+    send_queued(standard_output_traces());
 }
 
 void run_main_loop() {

@@ -2,6 +2,7 @@
 
 #include "game/dialogs.h"
 #include "game/message.h"
+#include "game/trace_output.h"
 
 SDL_Window* window = nullptr;
 SDL_Surface* screen = nullptr;
@@ -13,6 +14,8 @@ Slide_sound* slide_sound = nullptr;
 bool running = false;
 
 void set_message(const std::string& text) { msg->set_string(text); }
+
+void write_trace(std::string_view lines) { queue_lines(standard_output_traces(), lines); }
 
 void show_info_box(const std::string& title, const std::string& message) {
     info_box(title, message);

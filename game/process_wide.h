@@ -4,6 +4,7 @@
 // and the board's completion shows a box: all of them reach these by name.
 
 #include <string>
+#include <string_view>
 
 #include "game/scene.h"
 
@@ -28,3 +29,7 @@ extern bool running;
 // and a modal information box.
 void set_message(const std::string& text);
 void show_info_box(const std::string& title, const std::string& message);
+
+// Trace lines for standard output, each ending in '\n': queued whole and
+// sent without waiting on the reader (game/trace_output.h).
+void write_trace(std::string_view lines);

@@ -66,7 +66,6 @@ bool Piece::move(Pixel_pos moved_pos, double speed) {
         // draws: a frame that draws faster than the last never shows early.
         timer.wait_frame();
         present();
-        timer.frame_shown();
     }
     // The last frame stays up for its full period before the game moves on.
     timer.wait_frame();

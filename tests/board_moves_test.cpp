@@ -118,27 +118,27 @@ TEST_F(GameTest, SetPieceJumpsEverySpriteToItsCell) {
     EXPECT_EQ(game_map->counter, 0);
 }
 
-// Bounds from below only: a loaded machine makes a slide slower, never faster.
-TEST_F(GameTest, SlideOfOneCellShowsItsFramesNoFasterThanSixtyASecond) {
+// A loaded machine makes a slide slower, never faster: the upper bound is
+// generous, yet a slide paced at 30 frames a second (about 1.07 s) fails it.
+TEST_F(GameTest, SlideOfOneCellTakesAboutAHalfSecondAtSixtyFramesASecond) {
     present_times.clear();
     present_watch = note_present_time;
     const Uint64 start = SDL_GetPerformanceCounter();
     game_map->piece_move(LEFT);
     const Uint64 end = SDL_GetPerformanceCounter();
     present_watch = nullptr;
-    // The first frame shows at once, each of the other 32 a period after the
-    // one before was shown: a present that ran late never lets the next
-    // follow it early.
+    // The first frame goes at once, each of the other 32 a period after the
+    // one before, and the last stays up for its period too.
     EXPECT_GE(seconds(end - start), 32.0 / SLIDE_FPS);
+    EXPECT_LE(seconds(end - start), 0.8);
     ASSERT_EQ(present_times.size(), 33u);
     std::size_t shortest = 1;
     for (std::size_t i = 1; i < present_times.size(); ++i)
         if (present_times[i] - present_times[i - 1] < present_times[shortest] - present_times[shortest - 1])
             shortest = i;
     // The watch reads the clock a moment after the timer lets a frame go; a
-    // busy machine may stretch that moment by up to what a frame may count
-    // on of its present, 0.6 ms at most. Frames 16 ms apart, 62.5 a second,
-    // still fail.
+    // busy machine may stretch that moment for one frame more than for the
+    // next. Frames 16 ms apart, 62.5 a second, still fail.
     constexpr double CLOCK_SLACK = 0.0006;
     EXPECT_GE(seconds(present_times[shortest] - present_times[shortest - 1]), 1.0 / SLIDE_FPS - CLOCK_SLACK)
         << "between presents " << shortest - 1 << " and " << shortest;

@@ -2,13 +2,13 @@
 // fuzzer plays thousands of slides a second.
 #include "sprites/frame_timer.h"
 
-Frame_timer::Frame_timer() = default;
+Frame_timer::Frame_timer() : clock_{nullptr, nullptr, 1} {}
 
-// Every frame is due at once, the first as every later one; the times kept
-// are only counted.
+Frame_timer::Frame_timer(const Frame_clock& clock) : clock_{clock} {}
+
+// Every frame is due at once, the first as every later one; the time kept is
+// only counted.
 void Frame_timer::wait_frame() {
     started_ = true;
-    start_ = released_ = ++frames_;
+    ++released_;
 }
-
-void Frame_timer::frame_shown() { shown_ = last_present_ = quickest_present_ = frames_; }
