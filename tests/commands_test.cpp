@@ -4,6 +4,7 @@
 
 #include "board/random.h"
 #include "game/manage_game.h"
+#include "game/scene.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -106,6 +107,37 @@ TEST_F(GameTest, StartAreaClickTracesThenShuffles) {
     ASSERT_EQ(out.substr(0, trace.size()), trace);
     EXPECT_EQ(lines_of(out.substr(trace.size())).size(), 3u);
     EXPECT_EQ(msg->msg, "0");
+}
+
+// The scene under the completion box is the one the player reads the count
+// from: its footer shows the counter, never a "saved" left from before.
+TEST_F(GameTest, CompletionBoxOpensOverTheCountOnTheFooter) {
+    struct Case {
+        const char* what;
+        std::vector<int> moves;  // each made with "saved" on the footer
+        const char* counter;
+    };
+    const Case cases[] = {
+        {"the move that solves the board", {LEFT, RIGHT}, "2"},
+        {"an arrow that moves nothing on the solved board", {DOWN}, "0"},
+    };
+    const SDL_Rect whole_window{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    for (const Case& c : cases) {
+        reset_dialog_script();
+        std::vector<Uint32> at_box;
+        dialog_script().on_show = [&](const Shown_box&) { at_box = snapshot(); };
+        for (const int direction : c.moves) {
+            msg->set_string("saved");
+            game_map->piece_move(direction);
+        }
+        ASSERT_EQ(dialog_script().shown.size(), 1u) << c.what;
+        msg->set_string(c.counter);
+        draw_scene();
+        EXPECT_TRUE(region_equal(at_box, snapshot(), whole_window)) << c.what;
+        msg->set_string("saved");
+        draw_scene();
+        EXPECT_FALSE(region_equal(at_box, snapshot(), whole_window)) << c.what;
+    }
 }
 
 TEST_F(GameTest, HelpShowsTheKeysAndChangesNothing) {

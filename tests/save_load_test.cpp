@@ -231,6 +231,8 @@ TEST_F(SaveFileTest, SaveClearsTemporariesThatKilledSavesLeftAndNothingElse) {
          [&](const char* name) { fs::create_hard_link(keepsake, dir / name); }, false},
         {"puzzle.data.velkari-save-Dir001",
          [&](const char* name) { fs::create_directory(dir / name); }, false},
+        {"puzzle.data.velkari-save-Fifo01",
+         [&](const char* name) { ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0); }, false},
         {"puzzle.data.velkari-save-Held01", plain, false},  // another game is writing it
     };
     for (const auto& c : cases) c.make(c.name);
