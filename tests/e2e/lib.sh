@@ -116,12 +116,15 @@ xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
 
 # --- The display -----------------------------------------------------------
 
-# Starts Xvfb on a display number of its own choosing (-displayfd), so tests
-# running side by side never meet, and points DISPLAY at it.
+# start_display [SCREEN_OPTION...]: starts Xvfb on a display number of its own
+# choosing (-displayfd), so tests running side by side never meet, and points
+# DISPLAY at it. One 24-bit screen unless Xvfb's -screen options are given.
+# shellcheck disable=SC2120  # the screens are optional
 start_display() {
-  local number_file=$SCRATCH/display.number
+  local number_file=$SCRATCH/display.number screens=("$@")
+  ((${#screens[@]})) || screens=(-screen 0 640x600x24)
   rm -f "$number_file"
-  Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3>"$number_file" \
+  Xvfb -displayfd 3 "${screens[@]}" -nolisten tcp 3>"$number_file" \
     >"$SCRATCH/xvfb.log" 2>&1 &
   XVFB_PID=$!
   wait_for "Xvfb to take a display" test -s "$number_file"
