@@ -46,3 +46,15 @@ foreach(binary ${binaries})
     message(FATAL_ERROR "strip of ${binary} failed: ${status}")
   endif()
 endforeach()
+
+# Folders made by the install and here take the builder's umask; a package's
+# are 0755 whatever it was.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+set(folders "")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+    list(APPEND folders "${entry}")
+  endif()
+endforeach()
+file(CHMOD ${folders} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)

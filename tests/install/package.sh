@@ -68,6 +68,21 @@ changelog_version=$(gzip -dc "$doc/changelog.Debian.gz" | sed -n '1s/^velkari (\
 [[ $changelog_version == "$(field Version)" ]] ||
   fail "the changelog's last entry is for '$changelog_version', the package is $(field Version)"
 
+note "copyright: the code generated into the package, with its own holders"
+# Every Files: pattern of the machine-readable copyright, one a line.
+listed=$(awk '/^Files:/ { files = 1; sub(/^Files:/, "") } /^[^ ]/ { files = 0 }
+              /^ / && files { for (i = 1; i <= NF; i++) print $i }' "$doc/copyright")
+generated=("$build"/protocols/*.[ch])
+[[ -f ${generated[0]} ]] || fail "no generated protocol code in $build/protocols"
+for file in "${generated[@]}"; do
+  grep -qxF "protocols/${file##*/}" <<<"$listed" ||
+    fail "the copyright file does not list protocols/${file##*/}, compiled into the boxes' module"
+  while read -r holder; do
+    grep -qF "$holder" "$doc/copyright" ||
+      fail "the copyright file does not name '$holder', who holds protocols/${file##*/}"
+  done < <(sed -nE 's/^ \* Copyright (©|\([cC]\))? *//p' "$file")
+done
+
 note "lintian: no error, no warning"
 status=0
 out=$(lintian -EvIL +pedantic --show-overrides --fail-on none "$deb" 2>&1) || status=$?
