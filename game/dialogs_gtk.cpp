@@ -28,11 +28,13 @@
 #endif
 #if defined(GDK_WINDOWING_WAYLAND) && defined(SDL_VIDEO_DRIVER_WAYLAND)
 #define BOXES_ON_WAYLAND 1
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <cstring>
 
-#include "xdg-foreign-unstable-v2-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-foreign-unstable-v1-client-protocol.h"
 #endif
 
 namespace {
@@ -116,6 +118,212 @@ gboolean take_keyboard(GtkWidget* box, GdkEvent*, gpointer) {
 }
 #endif
 
+#ifdef BOXES_ON_WAYLAND
+// What the boxes hold on the game's own connection to the compositor: GTK
+// and SDL hold connections of their own, and only through the game's can a
+// box name the game window as its parent, or show that the player has
+// turned to the game window. Everything here is on a queue of the boxes'
+// own, so that none of SDL's events is taken; it lives as long as the game.
+struct Game_connection {
+    wl_display* display = nullptr;
+    wl_surface* surface = nullptr;  // the game window's
+    wl_event_queue* queue = nullptr;
+    zxdg_exporter_v1* exporter = nullptr;
+    // GTK 3 ties a box to a handle through version 1 of the importer only.
+    bool importer = false;
+    xdg_activation_v1* activation = nullptr;
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    std::string handle;  // the game window's, for other clients; empty without a tie
+    // The compositor hands a client's every pointer and keyboard the same
+    // events: these see the game window's own presses and its activation.
+    uint32_t last_input_serial = 0;
+    uint32_t last_input_time = 0;  // the compositor's clock, in ms
+    bool turned_to_game = false;
+};
+
+void note_game_input(void* data, uint32_t serial, uint32_t time) {
+    auto* game = static_cast<Game_connection*>(data);
+    game->last_input_serial = serial;
+    if (time != 0) game->last_input_time = time;
+    game->turned_to_game = true;
+}
+
+// Bound in version 1: no event of a later version comes, and the fields
+// for them stay empty.
+wl_pointer_listener pointer_listener() {
+    wl_pointer_listener seen{};
+    seen.enter = [](void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {};
+    seen.leave = [](void*, wl_pointer*, uint32_t, wl_surface*) {};
+    seen.motion = [](void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {};
+    seen.button = [](void* game, wl_pointer*, uint32_t serial, uint32_t time, uint32_t, uint32_t state) {
+        if (state == WL_POINTER_BUTTON_STATE_PRESSED) note_game_input(game, serial, time);
+    };
+    seen.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
+    return seen;
+}
+const wl_pointer_listener pointer_seen = pointer_listener();
+
+wl_keyboard_listener keyboard_listener() {
+    wl_keyboard_listener seen{};
+    seen.keymap = [](void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) { close(fd); };
+    seen.enter = [](void* game, wl_keyboard*, uint32_t serial, wl_surface*, wl_array*) {
+        note_game_input(game, serial, 0);
+    };
+    seen.leave = [](void*, wl_keyboard*, uint32_t, wl_surface*) {};
+    seen.key = [](void* game, wl_keyboard*, uint32_t serial, uint32_t time, uint32_t, uint32_t state) {
+        if (state == WL_KEYBOARD_KEY_STATE_PRESSED) note_game_input(game, serial, time);
+    };
+    seen.modifiers = [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {};
+    return seen;
+}
+const wl_keyboard_listener keyboard_seen = keyboard_listener();
+
+const wl_seat_listener seat_seen{
+    [](void* data, wl_seat* seat, uint32_t capabilities) {
+        auto* game = static_cast<Game_connection*>(data);
+        if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && game->pointer == nullptr) {
+            game->pointer = wl_seat_get_pointer(seat);
+            wl_pointer_add_listener(game->pointer, &pointer_seen, game);
+        }
+        if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && game->keyboard == nullptr) {
+            game->keyboard = wl_seat_get_keyboard(seat);
+            wl_keyboard_add_listener(game->keyboard, &keyboard_seen, game);
+        }
+    },
+    nullptr};
+
+const wl_registry_listener globals_seen{
+    [](void* data, wl_registry* from, uint32_t name, const char* interface, uint32_t) {
+        auto* game = static_cast<Game_connection*>(data);
+        const auto bind = [&](const wl_interface& kind) { return wl_registry_bind(from, name, &kind, 1); };
+        if (std::strcmp(interface, zxdg_exporter_v1_interface.name) == 0)
+            game->exporter = static_cast<zxdg_exporter_v1*>(bind(zxdg_exporter_v1_interface));
+        else if (std::strcmp(interface, zxdg_importer_v1_interface.name) == 0)
+            game->importer = true;
+        else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
+            game->activation = static_cast<xdg_activation_v1*>(bind(xdg_activation_v1_interface));
+        else if (std::strcmp(interface, wl_seat_interface.name) == 0 && game->seat == nullptr) {
+            game->seat = static_cast<wl_seat*>(bind(wl_seat_interface));
+            wl_seat_add_listener(game->seat, &seat_seen, game);
+        }
+    },
+    [](void*, wl_registry*, uint32_t) {}};
+
+// Null where the game window is not on Wayland.
+Game_connection* game_connection() {
+    static Game_connection* made = nullptr;
+    static bool tried = false;
+    if (tried) return made;
+    tried = true;
+    SDL_Window* window = game_window();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_WAYLAND)
+        return nullptr;
+    static Game_connection game;
+    game.display = info.info.wl.display;
+    game.surface = info.info.wl.surface;
+    game.queue = wl_display_create_queue(game.display);
+    auto* on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(game.display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_queue), game.queue);
+    wl_registry* registry = wl_display_get_registry(on_queue);
+    wl_registry_add_listener(registry, &globals_seen, &game);
+    wl_display_roundtrip_queue(game.display, game.queue);  // the globals
+    wl_display_roundtrip_queue(game.display, game.queue);  // the seat's pointer and keyboard
+    if (game.exporter != nullptr && game.importer) {
+        zxdg_exported_v1* exported = zxdg_exporter_v1_export(game.exporter, game.surface);
+        static const zxdg_exported_v1_listener named{[](void* kept, zxdg_exported_v1*, const char* name) {
+            *static_cast<std::string*>(kept) = name;
+        }};
+        zxdg_exported_v1_add_listener(exported, &named, &game.handle);
+        wl_display_roundtrip_queue(game.display, game.queue);
+    }
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(on_queue);
+    made = &game;
+    return made;
+}
+
+// Where the compositor can tie windows of two clients, the box stands over
+// the game window as its child; elsewhere the compositor places it alone.
+void tie_to_game_window_on_wayland(GtkWindow* box) {
+    if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(box)))) return;
+    Game_connection* game = game_connection();
+    if (game == nullptr || game->handle.empty()) return;
+    gtk_widget_realize(GTK_WIDGET(box));
+    std::string name = game->handle;
+    gdk_wayland_window_set_transient_for_exported(gtk_widget_get_window(GTK_WIDGET(box)), name.data());
+}
+
+// Input on the game window that came while no box was open is no call for one.
+void forget_earlier_turns_to_game() {
+    Game_connection* game = game_connection();
+    if (game == nullptr) return;
+    wl_display_dispatch_queue_pending(game->display, game->queue);
+    game->turned_to_game = false;
+}
+
+// A compositor gives the keyboard to another client's window only on a
+// token that the window the player used asked for: the game window asks,
+// with the serial of the player's last press or of its activation, and the
+// box is activated with it, as far as the compositor grants.
+void bring_box_back(GtkWidget* box) {
+    Game_connection* game = game_connection();
+    if (game == nullptr || game->activation == nullptr || game->seat == nullptr) return;
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(game->activation);
+    std::string name;
+    static const xdg_activation_token_v1_listener given{
+        [](void* kept, xdg_activation_token_v1*, const char* token_name) {
+            *static_cast<std::string*>(kept) = token_name;
+        }};
+    xdg_activation_token_v1_add_listener(token, &given, &name);
+    xdg_activation_token_v1_set_serial(token, game->last_input_serial, game->seat);
+    xdg_activation_token_v1_set_surface(token, game->surface);
+    xdg_activation_token_v1_commit(token);
+    while (name.empty() && wl_display_dispatch_queue(game->display, game->queue) >= 0) {
+    }
+    xdg_activation_token_v1_destroy(token);
+    if (name.empty()) return;
+    gdk_wayland_display_set_startup_notification_id(gtk_widget_get_display(box), name.c_str());
+    gtk_window_present_with_time(GTK_WINDOW(box), game->last_input_time);
+}
+
+// Time for the compositor to hand the box the keyboard on the token. One
+// that only marks an activated window as urgent (sway, as it comes) or
+// offers no activation (Weston) gives the keyboard to a window just shown.
+constexpr guint ACTIVATION_WAIT_MS = 300;
+guint show_anew_source = 0;
+
+gboolean show_anew_if_still_inactive(gpointer box) {
+    show_anew_source = 0;
+    if (gtk_window_is_active(GTK_WINDOW(box))) return G_SOURCE_REMOVE;
+    gtk_widget_hide(GTK_WIDGET(box));
+    gtk_widget_show(GTK_WIDGET(box));
+    return G_SOURCE_REMOVE;
+}
+
+// The player clicked the game window, or the compositor activated it, while
+// a box is open: the box comes back in front with the keyboard.
+void bring_box_back_if_turned_to_game(GtkWidget* box) {
+    Game_connection* game = game_connection();
+    if (game == nullptr) return;
+    wl_display_dispatch_queue_pending(game->display, game->queue);
+    if (!game->turned_to_game) return;
+    game->turned_to_game = false;
+    bring_box_back(box);
+    if (show_anew_source == 0)
+        show_anew_source = g_timeout_add(ACTIVATION_WAIT_MS, show_anew_if_still_inactive, box);
+}
+
+void stop_bringing_box_back() {
+    if (show_anew_source != 0) g_source_remove(show_anew_source);
+    show_anew_source = 0;
+}
+#endif
+
 // The game draws nothing while a box is open, and its window keeps no
 // picture of its own: where the window system uncovers it, it shows the last
 // frame again, so no image of a closed box stays behind.
@@ -137,6 +345,9 @@ bool quit_signal_heard() { return host != nullptr && host->quit_signal_heard(); 
 // its window's close ends it.
 gboolean pump_game_events(gpointer box) {
     SDL_PumpEvents();
+#ifdef BOXES_ON_WAYLAND
+    bring_box_back_if_turned_to_game(GTK_WIDGET(box));
+#endif
     if (game_window_exposed.exchange(false)) show_last_frame_again();
     if (quit_signal_heard()) gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
     return G_SOURCE_CONTINUE;
@@ -181,64 +392,41 @@ GdkWindow* make_transient_for_game_window(GtkWindow* box) {
 #endif
 }
 
-#ifdef BOXES_ON_WAYLAND
-// The game window's handle for other clients, from the compositor's
-// xdg-foreign exporter: GTK and SDL hold connections of their own, and only
-// through it can a box name the game window as its parent. Empty where the
-// compositor offers no exporter or the game window is not on Wayland.
-const std::string& game_window_export() {
-    static std::string handle;
-    static bool tried = false;
-    if (tried) return handle;
-    tried = true;
-    SDL_Window* window = game_window();
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_WAYLAND)
-        return handle;
-    wl_display* display = info.info.wl.display;
-    // A queue of the boxes' own, so that none of SDL's events is taken here.
-    // It and the export live as long as the game: the handle is good only
-    // while the export is.
-    wl_event_queue* queue = wl_display_create_queue(display);
-    auto* on_queue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(on_queue), queue);
-    wl_registry* registry = wl_display_get_registry(on_queue);
-    zxdg_exporter_v2* exporter = nullptr;
-    static const wl_registry_listener globals{
-        [](void* found, wl_registry* from, uint32_t name, const char* interface, uint32_t) {
-            if (std::strcmp(interface, zxdg_exporter_v2_interface.name) == 0)
-                *static_cast<zxdg_exporter_v2**>(found) = static_cast<zxdg_exporter_v2*>(
-                    wl_registry_bind(from, name, &zxdg_exporter_v2_interface, 1));
-        },
-        [](void*, wl_registry*, uint32_t) {}};
-    wl_registry_add_listener(registry, &globals, &exporter);
-    wl_display_roundtrip_queue(display, queue);
-    if (exporter != nullptr) {
-        zxdg_exported_v2* exported = zxdg_exporter_v2_export_toplevel(exporter, info.info.wl.surface);
-        static const zxdg_exported_v2_listener named{[](void* kept, zxdg_exported_v2*, const char* name) {
-            *static_cast<std::string*>(kept) = name;
-        }};
-        zxdg_exported_v2_add_listener(exported, &named, &handle);
-        wl_display_roundtrip_queue(display, queue);
-    }
-    wl_registry_destroy(registry);
-    wl_proxy_wrapper_destroy(on_queue);
-    return handle;
+// The box's run, until the player answers or closes it. Unlike
+// gtk_dialog_run, it goes on while the box is shown anew.
+struct Box_run {
+    GMainLoop* loop = nullptr;
+    gint response = GTK_RESPONSE_NONE;
+};
+
+void end_run(Box_run* run, gint response) {
+    run->response = response;
+    g_main_loop_quit(run->loop);
 }
 
-// Where the compositor can tie windows of two clients, the box stands over
-// the game window as its child; elsewhere the compositor places it alone.
-void tie_to_game_window_on_wayland(GtkWindow* box) {
-    if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(box)))) return;
-    const std::string& handle = game_window_export();
-    if (handle.empty()) return;
-    gtk_widget_realize(GTK_WIDGET(box));
-    std::string name = handle;
-    gdk_wayland_window_set_transient_for_exported(gtk_widget_get_window(GTK_WIDGET(box)), name.data());
+gint run_box(GtkWidget* box) {
+    Box_run run;
+    run.loop = g_main_loop_new(nullptr, FALSE);
+    const gulong answered = g_signal_connect(
+        box, "response",
+        G_CALLBACK(+[](GtkDialog*, gint response, gpointer kept) { end_run(static_cast<Box_run*>(kept), response); }),
+        &run);
+    // GtkDialog answers a close as a response of its own; the box stays for
+    // close_box to take down.
+    const gulong kept_open = g_signal_connect(
+        box, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }), nullptr);
+    const gulong destroyed = g_signal_connect(
+        box, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer kept) { end_run(static_cast<Box_run*>(kept), GTK_RESPONSE_NONE); }),
+        &run);
+    gtk_widget_show(box);
+    g_main_loop_run(run.loop);
+    g_signal_handler_disconnect(box, answered);
+    g_signal_handler_disconnect(box, kept_open);
+    g_signal_handler_disconnect(box, destroyed);
+    g_main_loop_unref(run.loop);
+    return run.response;
 }
-#endif
 
 // Shows the box over the game window and blocks until the player closes it;
 // the box stays alive for its answer to be read.
@@ -264,10 +452,16 @@ gint show_until_closed(GtkWidget* box) {
     // A later box of the same batch goes as the first did.
     if (quit_signal_heard()) return GTK_RESPONSE_CANCEL;
 
+#ifdef BOXES_ON_WAYLAND
+    forget_earlier_turns_to_game();
+#endif
     SDL_AddEventWatch(note_exposure, nullptr);
     const guint pump = g_timeout_add(PUMP_INTERVAL_MS, pump_game_events, box);
-    const gint response = gtk_dialog_run(GTK_DIALOG(box));
+    const gint response = run_box(box);
     g_source_remove(pump);
+#ifdef BOXES_ON_WAYLAND
+    stop_bringing_box_back();
+#endif
     SDL_DelEventWatch(note_exposure, nullptr);
     return response;
 }
@@ -343,6 +537,15 @@ void warning_box(const std::string& title, const std::string& message) {
     message_box(GTK_MESSAGE_WARNING, title, message);
 }
 
+// Selected, so that the first key the player types replaces it; only once
+// the box has the keyboard, since a Wayland compositor cancels a selection
+// claimed before that, and the entry then drops it.
+gboolean select_answer_once(GtkWidget* box, GdkEvent*, gpointer entry) {
+    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+    g_signal_handlers_disconnect_by_func(box, reinterpret_cast<gpointer>(select_answer_once), entry);
+    return FALSE;
+}
+
 std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                      const std::string& initial) {
     if (!box_can_open(title)) return std::nullopt;
@@ -364,9 +567,8 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 0);
     gtk_widget_show_all(content);
-    // Selected, so that the first key the player types replaces it.
     gtk_widget_grab_focus(entry);
-    gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+    g_signal_connect_after(box, "focus-in-event", G_CALLBACK(select_answer_once), entry);
 
     std::optional<std::string> answer;
     if (show_until_closed(box) == GTK_RESPONSE_OK) answer = gtk_entry_get_text(GTK_ENTRY(entry));

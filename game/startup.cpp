@@ -154,6 +154,11 @@ Window_ptr open_window(const Library_report& report) {
     Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                      SCREEN_WIDTH, SCREEN_HEIGHT, 0)};
     if (!made) throw Startup_error("window: cannot open: " + or_no_reason(SDL_GetError()));
+    // SDL tells a Wayland compositor no size limits for a window that cannot
+    // be resized; with them the compositor floats it at its size (sway) and
+    // offers no maximise (KWin). On X11 SDL already sets the same.
+    SDL_SetWindowMinimumSize(made.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_SetWindowMaximumSize(made.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
     return made;
 }
 
