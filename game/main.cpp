@@ -9,6 +9,7 @@
 #include "game/main_loop.h"
 #include "game/quit_signal.h"
 #include "game/startup.h"
+#include "game/trace_output.h"
 #include "sprites/startup_error.h"
 
 namespace {
@@ -48,5 +49,7 @@ int main(int, char**) {
     }
     run_main_loop();
     shut_down();
+    // What a slow reader has not taken yet goes if it fits now; the rest is dropped.
+    send_queued(standard_output_traces());
     return 0;
 }

@@ -1,21 +1,41 @@
 #include "game/quit_signal.h"
 
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace {
 
 volatile std::sig_atomic_t heard = 0;
 
-void note_quit_signal(int) { heard = 1; }
+// No destructor runs: the game may be anywhere, a save's rename included,
+// which leaves the old record or the new one whole.
+void end_now(int) { _exit(0); }
+
+void note_quit_signal(int) {
+    if (heard != 0) end_now(0);
+    heard = 1;
+    itimerval grace{};
+    grace.it_value.tv_sec = static_cast<time_t>(QUIT_GRACE_SECONDS);
+    grace.it_value.tv_usec =
+        static_cast<suseconds_t>((QUIT_GRACE_SECONDS - static_cast<double>(grace.it_value.tv_sec)) * 1e6);
+    setitimer(ITIMER_REAL, &grace, nullptr);
+}
 
 }  // namespace
 
 void listen_for_quit_signals() {
     struct sigaction action {};
-    action.sa_handler = note_quit_signal;
     sigemptyset(&action.sa_mask);
-    // A slow call that the signal cuts short goes on by itself.
+    // A slow call that the signal cuts short goes on by itself; should it
+    // never return, the grace timer ends the game all the same.
     action.sa_flags = SA_RESTART;
+    action.sa_handler = end_now;
+    sigaction(SIGALRM, &action, nullptr);
+    action.sa_handler = note_quit_signal;
+    // A second quit signal in the handler's own run still ends the game.
+    action.sa_flags = SA_RESTART | SA_NODEFER;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
