@@ -2,7 +2,10 @@
 # The traces are best effort: with standard output piped into a reader that
 # has gone (as in `velkari | head -c1`), or with standard output or error
 # closed (`velkari >&-`), the game plays on, saves, and ends normally when its
-# window is closed.
+# window is closed. With a reader that stops (a full pipe that nobody reads,
+# as a paused terminal is), the game slides, saves, shuffles and answers its
+# boxes all the same; when the reader catches up it gets every trace, whole
+# and in order.
 # Usage: output_gone.sh GAME_BINARY DATA_DIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -38,6 +41,59 @@ close_game_window
 wait_game_exit
 ((GAME_STATUS == 0)) || fail "the game ended with status $GAME_STATUS"
 [[ ! -s $SCRATCH/stderr.txt ]] || fail "standard error holds: $(cat "$SCRATCH/stderr.txt")"
+
+note "a reader that stops: standard output a full pipe that nobody reads"
+rm -f "$save_file"
+mkfifo "$SCRATCH/full"
+exec {pipe_fd}<>"$SCRATCH/full"
+# Writes without waiting until the pipe takes no more.
+dd if=/dev/zero of="$SCRATCH/full" bs=4096 count=1024 oflag=nonblock status=none 2>/dev/null || true
+(exec {pipe_fd}>&- && cd "$SCRATCH" && exec env SDL_AUDIODRIVER=dummy "$GAME_BIN" >"$SCRATCH/full" \
+  2>"$SCRATCH/stderr.txt") &
+GAME_PID=$!
+find_game_window
+wait_for "the solved board" shot_solved
+reference=$SHOT
+after_right=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15)
+first_marker=(20 480)
+click "${first_marker[@]}"
+game_key Right
+wait_board after_right "$reference" "${after_right[@]}"
+game_key s
+wait_for "the save file" test -s "$save_file"
+[[ $(cat "$save_file") == "$(IFS=,; echo "${after_right[*]}"),1" ]] ||
+  fail "a reader that stops: the save holds $(cat "$save_file")"
+game_key c
+wait_window 入力
+key_to "$FOUND_WIN" ctrl+a
+xdo type --delay 30 1000
+box_closes_on 入力 Return
+for _ in 1 2 3; do game_key r && sleep 0.05; done
+game_key h
+box_closes_on Help Return
+click "${MARKER[@]}"
+expect_game_running "while standard output was full"
+
+note "the reader catches up: both click traces and the three shuffles, whole and in order"
+cat "$SCRATCH/full" >"$SCRATCH/drained" &
+last_marker=$(click_trace "${MARKER[@]}")
+drained_has_last_marker() { grep -aFq -- "$last_marker" "$SCRATCH/drained"; }
+wait_for "the last click trace from the drained pipe" drained_has_last_marker
+# The zero bytes that filled the pipe come first.
+mapfile -t lines < <(tr -d '\0' <"$SCRATCH/drained")
+((${#lines[@]} == 3002)) || fail "a reader that stops: ${#lines[@]} lines came, not 3002"
+[[ ${lines[0]} == "$(click_trace "${first_marker[@]}")" && ${lines[3001]} == "$last_marker" ]] ||
+  fail "a reader that stops: the click traces are not first and last: ${lines[0]} ... ${lines[3001]}"
+for walk in 0 1 2; do
+  replay_walk "${lines[@]:$((1 + walk * 1000)):1000}" ||
+    fail "a reader that stops: shuffle $((walk + 1)) is not a walk of whole steps in order"
+done
+wait_board after_shuffles "$reference" "${BOARD[@]}"
+close_game_window
+wait_game_exit
+exec {pipe_fd}>&-
+((GAME_STATUS == 0)) || fail "a reader that stops: the game ended with status $GAME_STATUS"
+[[ ! -s $SCRATCH/stderr.txt ]] || fail "a reader that stops: standard error holds: $(cat "$SCRATCH/stderr.txt")"
 
 # Closed, the stream's number must not go to the next file the game opens
 # (the display's connection first), which would then take a trace or a
