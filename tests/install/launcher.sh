@@ -3,8 +3,9 @@
 # a private X display. It runs the game in the player's data folder under
 # each form of XDG_DATA_HOME, keeps the save there across a restart, writes
 # nothing where it was started nor under the install, runs nothing from the
-# caller's PATH, and fails in one line when the folder cannot be made or is
-# not a plain folder of the player's.
+# caller's PATH, starts twice at once, and fails in one line, with the
+# failure's own reason, when the folder cannot be made or entered or is not a
+# plain folder of the player's.
 # Usage: launcher.sh BUILD_DIR BINDIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -122,7 +123,7 @@ done
 # PATH, which a shell searches as the current folder.
 fake_bin="$SCRATCH/fake bin"
 mkdir "$fake_bin"
-for command in mkdir readlink rm ln; do
+for command in mkdir readlink rm ln mktemp mv env; do
   printf '%s\n' '#!/bin/sh' ": >'$SCRATCH/pwned'" "exec /bin/$command \"\$@\"" >"$fake_bin/$command"
   chmod +x "$fake_bin/$command"
 done
@@ -132,13 +133,15 @@ home=$(home_named "empty PATH")
 launch_from=$fake_bin play_case "an empty PATH" "$home/.local/share/velkari" HOME="$home" PATH=
 
 # expect_start_failure NAME PATTERN VAR=value...: status 1 and one line on
-# standard error, matching PATTERN.
+# standard error, matching PATTERN. The words in run_as, when set, run the
+# launcher (as another user).
 expect_start_failure() {
   local name=$1 pattern=$2 status=0
   shift 2
   (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" timeout -k 2 20 "$launcher" >"$SCRATCH/stdout.txt" \
-    2>"$SCRATCH/stderr.txt") || status=$?
+    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" ${run_as[@]+"${run_as[@]}"} \
+    timeout -k 2 20 "${launcher_under_test:-$launcher}" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") ||
+    status=$?
   note "$name: status $status, stderr: $(cat "$SCRATCH/stderr.txt")"
   ((status == 1)) || fail "$name: status $status, not 1"
   [[ $(wc -l <"$SCRATCH/stderr.txt") -eq 1 ]] || fail "$name: not one line on standard error"
@@ -157,6 +160,35 @@ if (($(id -u) != 0)); then
     HOME="$home" XDG_DATA_HOME="$SCRATCH/read-only"
 fi
 expect_start_failure "no home at all" "velkari: no folder for the saved game" XDG_DATA_HOME=relative
+
+# A folder that cannot be entered is refused with the failure's own reason.
+# A path of over 4096 bytes is made a folder at a time, but cannot be entered
+# in one step.
+too_long=$SCRATCH/long
+for _ in {1..20}; do too_long+=/$(printf '%0250d' 0); done
+expect_start_failure "a data folder too long to enter" \
+  "velkari: cannot enter the folder $too_long/velkari: File name too long" \
+  HOME="$home" XDG_DATA_HOME="$too_long"
+rm -rf "$SCRATCH/long"
+# A folder of the player's without the right to enter it; root may enter any
+# folder, so as root the launcher runs as nobody, from a folder nobody reaches.
+shut=$(mktemp -d "${TMPDIR:-/tmp}/velkari-shut.XXXXXX")
+remove_shut() { rm -rf "$shut"; }
+E2E_FAILURE_HOOKS+=(remove_shut)
+chmod 755 "$shut"
+mkdir -p "$shut/data/velkari"
+cp "$launcher" "$shut/velkari"
+run_as=()
+if (($(id -u) == 0)); then
+  chown 65534:65534 "$shut/data/velkari"
+  run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+chmod 600 "$shut/data/velkari"
+launcher_under_test=$shut/velkari expect_start_failure "a data folder that cannot be entered" \
+  "velkari: cannot enter the folder $shut/data/velkari: Permission denied" \
+  HOME="$home" XDG_DATA_HOME="$shut/data"
+run_as=()
+remove_shut
 
 # A data folder that is a link is refused, not followed: the pictures in the
 # folder it points to stay as they are.
@@ -184,6 +216,38 @@ if (($(id -u) == 0)); then
     HOME="$home" XDG_DATA_HOME="$theirs"
   [[ -z $(ls -A "$theirs/velkari") ]] || fail "something was put in another user's folder"
 fi
+# Two launches at once, as a double click on the menu entry makes, on a first
+# run and after an install elsewhere left its links: both start, and the game
+# finds both pictures. The game here is a stub that looks for them.
+stub="$SCRATCH/stub game"
+# shellcheck disable=SC2016  # the stub's own line, expanded when it runs
+printf '%s\n' '#!/bin/sh' \
+  '[ -r piece200.png ] && [ -r frame.png ] || { echo "no pictures in $PWD" >&2; exit 3; }' >"$stub"
+chmod +x "$stub"
+stub_launcher="$SCRATCH/stub launcher"
+sed "s|^game=.*|game='$stub'|" "$launcher" >"$stub_launcher"
+chmod +x "$stub_launcher"
+grep -qxF "game='$stub'" "$stub_launcher" || fail "the launcher names its game on no line of its own"
+# launch_pair HOME: the stub launcher twice at once; fails unless both start.
+launch_pair() {
+  local pids=() pid
+  for _ in 1 2; do
+    env -i PATH="$PATH" HOME="$1" "$stub_launcher" 2>>"$SCRATCH/pairs.txt" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || fail "one of two launches at once failed: $(sort "$SCRATCH/pairs.txt" | uniq -c)"
+  done
+}
+for pair in {1..20}; do
+  launch_pair "$SCRATCH/pair $pair"
+  for image in piece200.png frame.png; do
+    ln -sfn "/elsewhere/$image" "$SCRATCH/pair $pair/.local/share/velkari/$image"
+  done
+  launch_pair "$SCRATCH/pair $pair"
+done
+note "20 pairs of launches at once, on a first run and after it: all started"
+
 # The game's own failure comes through the launcher: no display to open.
 expect_start_failure "the game cannot start" "velkari: window: cannot start video" HOME="$home"
 note "passed"
