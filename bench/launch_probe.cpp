@@ -1,11 +1,15 @@
 // velkari_probe: starts programs as a player would, under an X server, and
 // watches their windows from outside. Each round launches in turn the bare
 // SDL window (the floor), the game with GTK's GL off (its default) and on,
-// and the peer puzzle; the game also slides a tile and opens its help box.
+// and the peer puzzle, each on a fresh display and on one GTK has met; the
+// game also opens its help box, and on a fresh display first slides a tile.
 //   velkari_probe GAME BARE_WINDOW PEER DATA_DIR ROUNDS
 // A window counts as shown when its picture last changed, once it has stayed
 // the same for SETTLE: the first frame, and the box's final picture. The X
-// server says when it draws in a window (its DAMAGE extension).
+// server says when it draws in a window (its DAMAGE extension). A part of a
+// launch that cannot be seen is written down as missed, and the rounds go on.
+
+#include "bench/launch_probe.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -27,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/launch_probe.h"
 #include "bench/table.h"
 #include "tools/scratch_dir.h"
 
@@ -42,6 +45,9 @@ constexpr double SETTLE = 0.3;
 // than SLIDE_GAP, the idle loop's far closer.
 constexpr double SLIDE_WATCH = 1.0;
 constexpr double SLIDE_GAP = 0.008;
+// The box's memory is read again this long after its final picture, when
+// what GTK does after drawing has settled.
+constexpr double BOX_SETTLED = 2.0;
 // The root's colour while the probe runs: in none of the pictures shown.
 constexpr unsigned long ROOT_COLOUR = 0x7f2f6f;
 
@@ -79,6 +85,11 @@ std::uint64_t picture_of(Display* display, Window window) {
 
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// What one part of a launch could not see; the others are still taken.
+struct Missed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // How a program is started: GDK_GL as given, or unset.
 struct Launch_setting {
     const char* gdk_gl = nullptr;
@@ -99,13 +110,14 @@ public:
         XSelectInput(display_, root_, SubstructureNotifyMask);
     }
 
-    // Throws std::runtime_error naming what did not happen.
+    // Each part missed names what did not happen in its `missed`.
     Launch launch(const std::string& program, const Launch_setting& setting) {
         program_ = program;
-        if (setting.fresh_display)
-            XDeleteProperty(display_, root_, XInternAtom(display_, "GDK_VISUALS", False));
+        const Atom visuals = XInternAtom(display_, "GDK_VISUALS", False);
+        if (setting.fresh_display) XDeleteProperty(display_, root_, visuals);
         XSync(display_, True);
         Launch l;
+        l.display_met = has_property(visuals);
         const double start = now();
         exit_status_ = -1;
         pid_ = fork();
@@ -117,18 +129,53 @@ public:
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        l.main = next_window_shown(0, start);
-        if (setting.slide) l.slide = slide_seen(l.main.window);
-        if (setting.help_box) {
-            const double pressed = press(l.main.window, XK_h);
-            l.box = next_window_shown(l.main.window, pressed);
-            l.box_gl = maps_gl(pid_);
+        take(l.main_missed, [&] { l.main = next_window_shown(0, start); });
+        if (!l.main_missed.empty()) {
+            l.slide_missed = l.box_missed = "the window was not seen";
+        } else {
+            if (setting.slide) take(l.slide_missed, [&] { l.slide = slide_seen(l.main.window); });
+            if (setting.help_box)
+                take(l.box_missed, [&] {
+                    const double pressed = press(l.main.window, XK_h);
+                    l.box = next_window_shown(l.main.window, pressed);
+                    l.box_gl = maps_gl(pid_);
+                    l.box_settled = memory_at(pressed + l.box.shown + BOX_SETTLED);
+                });
         }
         end();
         return l;
     }
 
 private:
+    template <class Part>
+    static void take(std::string& missed, Part part) {
+        try {
+            part();
+        } catch (const Missed& why) {
+            missed = why.what();
+        }
+    }
+
+    bool has_property(Atom property) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_, root_, property, 0, 0, False, AnyPropertyType, &type, &format, &items,
+                           &left, &data);
+        if (data != nullptr) XFree(data);
+        return type != None;
+    }
+
+    // The program's memory at `when`, the server's news taken meanwhile.
+    Memory memory_at(double when) {
+        XEvent event;
+        while (next_event(when, event)) {
+        }
+        if (!alive()) fail("");
+        return memory_of(pid_);
+    }
+
     bool alive() {
         int status = 0;
         if (exit_status_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_)
@@ -144,10 +191,7 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& what) {
-        const std::string why =
-            alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched";
-        end();
-        throw std::runtime_error(program_ + ": " + why);
+        throw Missed(alive() ? what : "ended with status " + std::to_string(exit_status_) + " while watched");
     }
 
     // The time of the press.
@@ -276,9 +320,9 @@ int main(int argc, char** argv) {
         Probe probe(display, damage_events, scratch.dir);
         Launches l;
         // Interleaved, so that the host's load falls alike on all of them.
-        // Each of the game's boxes is the first on its display; the peer
-        // meets the display as a desktop's GTK programs have left it, and a
-        // fresh one.
+        // A display GTK has met is one as a desktop's GTK programs leave it:
+        // the game with GL on, then the peer on a fresh display, leave their
+        // visuals on the root for the launch after them.
         for (int i = 0; i < rounds; ++i) {
             l.floor.push_back(probe.launch(bare, {}));
             l.game.push_back(probe.launch(game, {.help_box = true, .fresh_display = true, .slide = true}));
@@ -287,6 +331,8 @@ int main(int argc, char** argv) {
                 probe.launch(game, {.gdk_gl = "", .help_box = true, .fresh_display = true, .slide = true}));
             l.peer.push_back(probe.launch(peer, {}));
             l.peer_fresh.push_back(probe.launch(peer, {.fresh_display = true}));
+            l.game_met.push_back(probe.launch(game, {.help_box = true}));
+            l.game_gl_met.push_back(probe.launch(game, {.gdk_gl = "", .help_box = true}));
         }
         print_probe_rows(l);
     } catch (const std::exception& error) {

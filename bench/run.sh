@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the game and its benchmarks in release mode, runs every figure and
-# prints one table: each figure beside its floor or goal from the same run.
+# prints one table: each figure beside its floor or goal from the same run. A
+# figure that cannot be taken reads "not measured", with the reason, and the
+# run goes on to the others; the status is then 1.
 #   bench/run.sh [BUILD_DIR]     (default: $TMPDIR/velkari-bench)
+#   BENCH_ROUNDS=N               launches of each kind (default 25)
 # Needs Xvfb for the figures of the real window and the whole process, and
 # the peer puzzle, sgt-puzzles' fifteen.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-${TMPDIR:-/tmp}/velkari-bench}
-rounds=25
+rounds=${BENCH_ROUNDS:-25}
 
 bash "$root/tools/install_deps.sh" bench
 
@@ -39,12 +42,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() {  # step NAME COMMAND...: appends the rows it prints
+missed=0
+# not_measured WHAT WHY: a row for figures that could not be taken.
+not_measured() {
+  printf '%s\tnot measured\t—\t—\t—\t%s\n' "$1" "$2" >>"$rows"
+  missed=1
+}
+
+step() {  # step NAME COMMAND...: appends the rows it prints, or says why not
   echo "  $1" >&2
+  local from
+  from=$(wc -l <"$log")
   if ! "${@:2}" >>"$rows" 2>>"$log"; then
-    tail -n 20 "$log" >&2
-    echo "bench/run.sh: '$1' failed; the whole log is in $log" >&2
-    exit 1
+    tail -n +$((from + 1)) "$log" | tail -n 20 >&2
+    echo "bench/run.sh: '$1' failed; going on with the others (the whole log is in $log)" >&2
+    not_measured "$1" "failed: $(tail -n +$((from + 1)) "$log" | grep -v '^ *$' | tail -n 1)"
   fi
 }
 
@@ -55,17 +67,23 @@ step "frame and slide, dummy drivers" "$bench"
 Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3>"$display_file" 2>>"$log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
-[[ -s "$display_file" ]] || { echo "bench/run.sh: Xvfb did not start; see $log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$display_file")"
-export SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER GDK_GL
-
-step "start-up and idle loop, in-process under Xvfb" env XVFB_PID="$xvfb_pid" "$bench" --x11
-step "whole processes under Xvfb, $rounds rounds: bare window, game with a slide and its first box, peer" \
-  "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" "$peer" "$root/data" "$rounds"
+x11_steps=("start-up and idle loop, in-process under Xvfb"
+           "whole processes under Xvfb, $rounds rounds: bare window, game with a slide and its first box, peer")
+if [[ -s "$display_file" ]]; then
+  DISPLAY=":$(head -n 1 "$display_file")"
+  export DISPLAY SDL_AUDIODRIVER=dummy
+  unset SDL_VIDEODRIVER GDK_GL
+  step "${x11_steps[0]}" env XVFB_PID="$xvfb_pid" "$bench" --x11
+  step "${x11_steps[1]}" "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" \
+    "$peer" "$root/data" "$rounds"
+else
+  echo "bench/run.sh: Xvfb did not start, so nothing is measured on a window; see $log" >&2
+  for name in "${x11_steps[@]}"; do not_measured "$name" "Xvfb did not start"; done
+fi
 
 echo
 echo "Velkari benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores online" \
      "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), locale ${LC_ALL:-${LANG:-C}}"
 echo
 "$bench" --print-table "$rows"
+exit "$missed"

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double PERIOD = 1.0 / SLIDE_FPS;
-constexpr int SLIDES = 16;
+constexpr std::size_t SLIDES = 16;
 // Between a player's keys the loop draws and presents without pause.
 constexpr double IDLE_SECONDS = 0.05;
 
@@ -61,23 +61,30 @@ bool timed_slide(SDL_Keycode key, std::size_t frames, Slide& slide) {
 void slide_rows() {
     const std::size_t frames = frames_of_one_cell();
     const double ideal = static_cast<double>(frames) * PERIOD;
-    const std::string of = " (dummy driver, median of " + std::to_string(SLIDES) + ")";
     present_watch = note_present;
-    std::vector<Slide> slides(SLIDES);
-    for (int i = 0; i < SLIDES; ++i) {
+    std::vector<Slide> slides;
+    for (std::size_t i = 0; i < SLIDES; ++i) {
         if (i % 8 == 0) {
             game_map->values = COMPLETE;
             game_map->set_piece();
         }
-        if (!timed_slide(CORNER_ROUND[i % 4], frames, slides[i])) {
-            present_watch = nullptr;
-            print_row({"One slide of one cell" + of,
-                       "a key moved no tile, or the slide was not " + std::to_string(frames) + " frames", "",
-                       "", "", "NOT MEASURED"});
-            return;
-        }
+        if (Slide slide; timed_slide(CORNER_ROUND[i % 4], frames, slide)) slides.push_back(std::move(slide));
     }
     present_watch = nullptr;
+    const std::string frames_text = std::to_string(frames);
+    const std::string figure = "One slide of one cell: " + frames_text + " frames, first to the next scene";
+    const std::string ideal_text = format_ms(ideal) + " (" + frames_text + " × 1/60 s)";
+    const std::string missed =
+        slides.size() == SLIDES
+            ? ""
+            : "; " + std::to_string(SLIDES - slides.size()) + " of " + std::to_string(SLIDES) +
+                  " not taken: a key moved no tile, or its slide was not " + frames_text + " frames";
+    if (slides.empty()) {
+        print_row({figure + " (dummy driver)", "not measured", ideal_text, "—", "within 1 %",
+                   "not measured" + missed});
+        return;
+    }
+    const std::string of = " (dummy driver, median of " + std::to_string(slides.size()) + ")";
 
     std::vector<double> totals, periods, waits;
     for (const Slide& s : slides) {
@@ -86,11 +93,8 @@ void slide_rows() {
         waits.push_back(s.input_to_motion);
     }
     const double total = median(totals);
-    const std::string frames_text = std::to_string(frames);
-    print_row({"One slide of one cell: " + frames_text + " frames, first to the next scene" + of,
-               format_ms(total), format_ms(ideal) + " (" + frames_text + " × 1/60 s)",
-               format_ratio4(total / ideal), "within 1 %",
-               std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO"});
+    print_row({figure + of, format_ms(total), ideal_text, format_ratio4(total / ideal), "within 1 %",
+               (std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO") + missed});
     const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
     // The watch reads the clock a moment after the timer lets a frame go, and
     // a busy machine may stretch that moment by up to what the timer lets a
