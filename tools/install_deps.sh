@@ -27,6 +27,9 @@ test_packages=(
   llvm
   x11-utils desktop-file-utils appstream man-db dpkg-dev file
   valgrind
+  # The keyboard-layout test sets layouts (setxkbmap, xkbcomp) and presses
+  # keys by their raw codes through XTest.
+  x11-xkb-utils libxtst-dev
   # The Wayland tests nest Weston in Xvfb.
   weston
   # The install test checks the .deb with lintian; CI makes a Debian 13 root.
