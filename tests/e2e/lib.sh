@@ -30,6 +30,11 @@ e2e_init() {
   CLOSE_HELPER=${3:+$(realpath "$3")}
   SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/velkari-e2e.XXXXXX")
   cp "$DATA_DIR/frame.png" "$DATA_DIR/piece200.png" "$SCRATCH/"
+  # The session's files of its own: the accessibility bus that GTK starts with
+  # the first box, and what else a library keeps per user, go under the
+  # scratch directory, so that two runs side by side never share a socket.
+  export XDG_RUNTIME_DIR=$SCRATCH/session-runtime XDG_CACHE_HOME=$SCRATCH/session-cache
+  mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
   GAME_PID=
   GAME_WIN=
   GAME_ENV=()
