@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that playing ("game"), testing ("test") or the
-# benchmarks ("bench") need, skipping those already present. While apt works
-# it shows its progress a line at a time, package by package, as plain lines
-# that read the same in a terminal and in a CI log; on a failure, apt's whole
-# output. The same names serve Debian 12 and Debian 13.
+# Installs the Debian packages that playing ("game"), the .deb ("package"),
+# testing ("test") or the benchmarks ("bench") need, skipping those already
+# present. While apt works it shows its progress a line at a time, package by
+# package, as plain lines that read the same in a terminal and in a CI log; on
+# a failure, apt's whole output. The same names serve Debian 12 and Debian 13.
 set -euo pipefail
 
 game_packages=(
@@ -34,8 +34,16 @@ test_packages=(
   weston
   # The install test checks the .deb with lintian; CI makes a Debian 13 root.
   lintian debootstrap
+  # The install tests install and purge the .deb in a bare root.
+  piuparts
+  # The Debian 13 stage copies the tree as git lists it.
+  git
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
+
+# The README's .deb recipe: dpkg-shlibdeps (dpkg-dev) names the libraries,
+# and CPack reads the binaries with file.
+package_packages=(dpkg-dev file)
 
 # sgt-puzzles: the peer game the benchmarks start beside Velkari.
 bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
@@ -44,9 +52,10 @@ kind=${1:-game}
 packages=("${game_packages[@]}")
 case "$kind" in
   game) ;;
+  package) packages+=("${package_packages[@]}") ;;
   test) packages+=("${test_packages[@]}") ;;
   bench) packages+=("${bench_packages[@]}") ;;
-  *) echo "install_deps: unknown set '$1' (game, test or bench)" >&2; exit 2 ;;
+  *) echo "install_deps: unknown set '$1' (game, package, test or bench)" >&2; exit 2 ;;
 esac
 
 missing=()
