@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/dialog_module.h"
 
@@ -66,6 +67,25 @@ Window game_x11_window() {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
     return info.info.x11.window;
 }
+
+// GDK opens the one screen that its display's name says, and SDL puts the
+// game window on the display's first screen whatever DISPLAY names: the
+// boxes' display is the game's, with the game window's screen. Empty when
+// the game window is not on X11.
+std::string game_x11_screen_name() {
+    SDL_Window* window = game_window();
+    if (window == nullptr) return "";
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return "";
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return "";
+    const std::string name = DisplayString(info.info.x11.display);
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos) return "";
+    return name.substr(0, name.find('.', colon)) + "." +
+           std::to_string(XScreenNumberOfScreen(attributes.screen));
+}
 #endif
 
 bool bring_up_gtk() {
@@ -78,7 +98,18 @@ bool bring_up_gtk() {
     // stays as the game had it.
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
     const std::string numeric_before = numeric != nullptr ? numeric : "C";
-    const bool ok = gtk_init_check(nullptr, nullptr) != FALSE;
+    char program[] = "velkari";
+    std::vector<char*> args{program};
+    std::string display_option;
+#ifdef BOXES_ON_X11
+    const std::string screen = game_x11_screen_name();
+    if (!screen.empty()) display_option = "--display=" + screen;
+#endif
+    if (!display_option.empty()) args.push_back(display_option.data());
+    args.push_back(nullptr);
+    int arg_count = static_cast<int>(args.size()) - 1;
+    char** argv = args.data();
+    const bool ok = gtk_init_check(&arg_count, &argv) != FALSE;
     std::setlocale(LC_NUMERIC, numeric_before.c_str());
     gtk_state = ok ? Gtk_state::ready : Gtk_state::failed;
 #ifdef BOXES_ON_X11
