@@ -15,6 +15,9 @@ struct Dialog_host {
     SDL_Window* game_window;  // the window the boxes stand over
     bool (*quit_signal_heard)();  // an open box closes as Cancel once this says yes
     int (*end_on_lost_display)(_XDisplay*);  // Xlib's handler for a lost display
+    // On Wayland, ends the game when the compositor has gone from the game's
+    // connection or from the boxes' own (its descriptor, or -1).
+    void (*end_if_display_lost)(int box_display_fd);
 };
 
 struct Dialog_calls {

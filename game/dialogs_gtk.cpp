@@ -88,6 +88,47 @@ std::string game_x11_screen_name() {
 }
 #endif
 
+#ifdef BOXES_ON_WAYLAND
+// GDK ends the game with a line of its own when the compositor goes. The
+// game's own watch goes first in every pass of GTK's loop, before GDK's,
+// and is woken by a hang-up on either connection.
+int box_wayland_fd() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)
+               ? wl_display_get_fd(gdk_wayland_display_get_wl_display(display))
+               : -1;
+}
+
+gboolean end_if_compositor_gone(GSource*) {
+    host->end_if_display_lost(box_wayland_fd());
+    return FALSE;
+}
+gboolean end_if_compositor_gone_before_poll(GSource* watch, gint* timeout) {
+    *timeout = -1;
+    return end_if_compositor_gone(watch);
+}
+gboolean keep_watching(GSource*, GSourceFunc, gpointer) { return G_SOURCE_CONTINUE; }
+
+void watch_for_lost_compositor() {
+    static GSourceFuncs funcs{end_if_compositor_gone_before_poll, end_if_compositor_gone, keep_watching,
+                              nullptr, nullptr, nullptr};
+    const int box_fd = box_wayland_fd();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* window = game_window();
+    if (box_fd < 0 || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_WAYLAND)
+        return;
+    GSource* watch = g_source_new(&funcs, sizeof(GSource));
+    g_source_set_priority(watch, G_PRIORITY_HIGH);
+    const auto hung_up = static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR);
+    g_source_add_unix_fd(watch, box_fd, hung_up);
+    g_source_add_unix_fd(watch, wl_display_get_fd(info.info.wl.display), hung_up);
+    // Kept for the whole run, as GTK is.
+    g_source_attach(watch, nullptr);
+}
+#endif
+
 bool bring_up_gtk() {
     if (gtk_state != Gtk_state::untried) return gtk_state == Gtk_state::ready;
     // The box can only stack over the game window on the same kind of display.
@@ -117,6 +158,9 @@ bool bring_up_gtk() {
     // through exit() and so through the game window's teardown; Xlib keeps
     // one handler for the whole process, so the game's goes back.
     if (ok && host != nullptr) XSetIOErrorHandler(host->end_on_lost_display);
+#endif
+#ifdef BOXES_ON_WAYLAND
+    if (ok && host != nullptr) watch_for_lost_compositor();
 #endif
     return ok;
 }
@@ -375,6 +419,8 @@ bool quit_signal_heard() { return host != nullptr && host->quit_signal_heard(); 
 // A quit signal answers the open box as Cancel would; the game then ends as
 // its window's close ends it.
 gboolean pump_game_events(gpointer box) {
+    // A pump on a lost Wayland connection would spin for ever.
+    if (host != nullptr) host->end_if_display_lost(-1);
     SDL_PumpEvents();
 #ifdef BOXES_ON_WAYLAND
     bring_box_back_if_turned_to_game(GTK_WIDGET(box));

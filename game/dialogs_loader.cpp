@@ -32,7 +32,7 @@ std::string module_path() {
 }
 
 Loaded_module load_module() {
-    static const Dialog_host host{window, quit_signal_heard, end_on_lost_display};
+    static const Dialog_host host{window, quit_signal_heard, end_on_lost_display, end_if_display_lost};
     const std::string path = module_path();
     // Never unloaded: GTK cannot be taken down once it is up.
     void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);

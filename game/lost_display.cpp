@@ -3,21 +3,45 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-int end_on_lost_display(Display* display) {
-    std::fprintf(stderr, "velkari: lost the connection to the display %s\n",
-                 display != nullptr ? DisplayString(display) : "");
+namespace {
+
+// The game window's Wayland connection; null on X11.
+wl_display* game_wayland = nullptr;
+
+[[noreturn]] void end_for_lost(const char* name) {
+    std::fprintf(stderr, "velkari: lost the connection to the display %s\n", name);
     std::fflush(stderr);
     // No destructor runs: each would talk to the server that is gone.
     std::_Exit(1);
 }
 
+// What libwayland connected to: WAYLAND_DISPLAY, or its default.
+const char* wayland_display_name() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return name != nullptr && name[0] != '\0' ? name : "wayland-0";
+}
+
+}  // namespace
+
+int end_on_lost_display(Display* display) { end_for_lost(display != nullptr ? DisplayString(display) : ""); }
+
 void watch_for_lost_display(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-        XSetIOErrorHandler(end_on_lost_display);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+    if (info.subsystem == SDL_SYSWM_X11) XSetIOErrorHandler(end_on_lost_display);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) game_wayland = info.info.wl.display;
+}
+
+void end_if_display_lost(int box_display_fd) {
+    if (game_wayland == nullptr) return;
+    // Asked for no event, poll still tells a hang-up or an error.
+    pollfd hung_up[2] = {{wl_display_get_fd(game_wayland), 0, 0}, {box_display_fd, 0, 0}};
+    if (wl_display_get_error(game_wayland) != 0 || poll(hung_up, 2, 0) > 0) end_for_lost(wayland_display_name());
 }

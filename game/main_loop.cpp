@@ -1,6 +1,7 @@
 #include "game/main_loop.h"
 
 #include "game/input.h"
+#include "game/lost_display.h"
 #include "game/process_wide.h"
 #include "game/quit_signal.h"
 #include "game/trace_output.h"
@@ -20,7 +21,11 @@ void post_quit_for_signal() {
 }  // namespace
 
 std::vector<SDL_Event> take_event_batch() {
+    // On Wayland a pump on a lost connection spins for ever, and one that
+    // finds it lost takes it for the window's close.
+    end_if_display_lost();
     SDL_PumpEvents();
+    end_if_display_lost();
     post_quit_for_signal();
     std::vector<SDL_Event> batch;
     constexpr int chunk = 64;
