@@ -83,14 +83,32 @@ unmount_all() {
   bare_root_mounts=()
 }
 
-# mount_system ROOT: /proc, /sys and a slave copy of /dev in ROOT, so that a
-# chroot can install packages; unmounting the copy never reaches this
-# machine's own /dev.
+# mount_system ROOT: /proc, /sys and a /dev of ROOT's own, so that a chroot
+# can install packages and run the tests. The /dev is a fresh tmpfs with the
+# usual nodes, never a bind of this machine's: removing a root that is still
+# mounted then cannot delete this machine's device nodes.
 mount_system() {
-  mount_in "$1/proc" -t proc proc
-  mount_in "$1/sys" -t sysfs sysfs
-  mount_in "$1/dev" --rbind /dev
-  mount --make-rslave "$1/dev"
+  local root=$1 name major minor
+  mount_in "$root/proc" -t proc proc
+  mount_in "$root/sys" -t sysfs sysfs
+  mount_in "$root/dev" -t tmpfs -o mode=755,nosuid tmpfs
+  while read -r name major minor; do
+    mknod -m 666 "$root/dev/$name" c "$major" "$minor"
+  done <<'NODES'
+null 1 3
+zero 1 5
+full 1 7
+random 1 8
+urandom 1 9
+tty 5 0
+NODES
+  ln -s /proc/self/fd "$root/dev/fd"
+  ln -s /proc/self/fd/0 "$root/dev/stdin"
+  ln -s /proc/self/fd/1 "$root/dev/stdout"
+  ln -s /proc/self/fd/2 "$root/dev/stderr"
+  mount_in "$root/dev/pts" -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts
+  ln -s pts/ptmx "$root/dev/ptmx"
+  mount_in "$root/dev/shm" -t tmpfs -o mode=1777,nosuid,nodev tmpfs
 }
 
 # leftover_mounts ROOT: mounts under ROOT that a killed run left, deepest first.
