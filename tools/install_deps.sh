@@ -32,6 +32,10 @@ test_packages=(
   x11-xkb-utils libxtst-dev
   # The Wayland tests nest Weston in Xvfb.
   weston
+  # ...and the desktops' own compositors the same way: GNOME's mutter and
+  # KDE's kwin_wayland, each in a D-Bus session of its own, and sway, whose
+  # window tree jq reads.
+  mutter kwin-wayland sway dbus-daemon jq
   # The install test checks the .deb with lintian; CI makes a Debian 13 root.
   lintian debootstrap
   # The install tests install and purge the .deb in a bare root.

@@ -47,6 +47,9 @@ e2e_init() {
 # Functions that e2e_cleanup runs after a failure, before it ends what the
 # script started (a script adds its own reports).
 E2E_FAILURE_HOOKS=()
+# Functions that e2e_cleanup runs, pass or fail, once the game has ended: each
+# ends something else that the script started (a compositor).
+E2E_END_HOOKS=()
 
 # Ends everything the script started, pass or fail, and then the script
 # with the status it had. Nothing in here may stop it half-way.
@@ -63,6 +66,7 @@ e2e_cleanup() {
     kill -KILL "$GAME_PID" 2>/dev/null
     wait "$GAME_PID" 2>/dev/null
   fi
+  for hook in "${E2E_END_HOOKS[@]}"; do "$hook"; done
   if [[ -n $WESTON_PID ]]; then
     # Weston and the helpers it launched have a process group of their own.
     kill -TERM -- "-$WESTON_PID" 2>/dev/null

@@ -1,0 +1,216 @@
+# shellcheck shell=bash
+# The desktops' own Wayland compositors nested in the test display through
+# their X11 back ends, as a player meets them: GNOME's mutter, KDE's
+# kwin_wayland and sway. Each one's output is an X window at the root's top
+# left, as large as the root: what it shows is read from the root, and
+# xdotool's keys and pointer reach it. Source after lib.sh; start_compositor
+# NAME starts one and the script's end ends it, pass or fail.
+
+DESKTOP_SOCKET=velkari-desktop
+DESKTOP_WIDTH=640
+DESKTOP_HEIGHT=600
+# The box's face, GTK's light window background: a colour the game never draws.
+BOX_FACE='srgb(246,245,244)'
+COMPOSITOR_PID=
+COMPOSITOR_WIN=
+# env's words that run the game as the compositor's user (sway's).
+GAME_AS_USER=()
+
+# compositor_has_option PROGRAM OPTION: PROGRAM's --help lists OPTION.
+compositor_has_option() { "$1" --help 2>&1 | grep -q -- "$2\\b"; }
+
+# start_compositor gnome|kde|sway: the desktop's compositor on the test
+# display, with a runtime directory of its own; a game started after it has no
+# X display, only the compositor's socket.
+start_compositor() {
+  DESKTOP_RUNTIME=$SCRATCH/desktop-runtime
+  mkdir -m 700 "$DESKTOP_RUNTIME"
+  E2E_END_HOOKS+=(end_compositor)
+  E2E_FAILURE_HOOKS+=(desktop_last_look)
+  case $1 in
+    gnome) start_mutter ;;
+    kde) start_kwin ;;
+    sway) start_sway ;;
+    *) fail "no such desktop: $1 (gnome, kde or sway)" ;;
+  esac
+  wait_for "$1's socket" test -S "$DESKTOP_RUNTIME/$DESKTOP_SOCKET"
+  wait_for "$1's window on the test display" compositor_window_found
+  GAME_ENV=(-u DISPLAY XDG_RUNTIME_DIR="$DESKTOP_RUNTIME" WAYLAND_DISPLAY="$DESKTOP_SOCKET")
+  # As on Weston: Mesa's unwinding under AddressSanitizer (see start_weston).
+  [[ -z ${ASAN_OPTIONS:-} ]] ||
+    GAME_ENV+=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1:detect_leaks=0")
+}
+
+# mutter and kwin_wayland want a session bus; each gets one of its own.
+start_mutter() {
+  local nested=(--nested)
+  # Newer mutters name the nested mode otherwise, or with --wayland.
+  compositor_has_option mutter --nested || fail "this mutter has no nested mode (--nested)"
+  compositor_has_option mutter --no-x11 && nested+=(--no-x11)
+  XDG_RUNTIME_DIR=$DESKTOP_RUNTIME MUTTER_DEBUG_DUMMY_MODE_SPECS="${DESKTOP_WIDTH}x$DESKTOP_HEIGHT" \
+    setsid dbus-run-session -- mutter --wayland "${nested[@]}" --wayland-display "$DESKTOP_SOCKET" \
+    >"$SCRATCH/compositor.log" 2>&1 &
+  COMPOSITOR_PID=$!
+}
+
+# The packaged kwin_wayland carries a file capability, which the kernel
+# refuses to honour in a namespace without it: a private copy runs. Its Qt
+# platform plugin wants the program's own name.
+start_kwin() {
+  local kwin flags=()
+  kwin=$(command -v kwin_wayland) || fail "no kwin_wayland"
+  mkdir "$SCRATCH/kwin"
+  cp "$kwin" "$SCRATCH/kwin/kwin_wayland"
+  kwin=$SCRATCH/kwin/kwin_wayland
+  # The session's parts that a bare KDE compositor can do without, where
+  # this KWin still offers to leave them out.
+  local flag
+  for flag in --no-lockscreen --no-global-shortcuts --no-kactivities; do
+    ! compositor_has_option "$kwin" "$flag" || flags+=("$flag")
+  done
+  XDG_RUNTIME_DIR=$DESKTOP_RUNTIME setsid dbus-run-session -- "$kwin" --x11-display "$DISPLAY" \
+    --socket "$DESKTOP_SOCKET" --width "$DESKTOP_WIDTH" --height "$DESKTOP_HEIGHT" "${flags[@]}" \
+    >"$SCRATCH/compositor.log" 2>&1 &
+  COMPOSITOR_PID=$!
+}
+
+# sway refuses to run as root: as root, sway and the game run as nobody, with
+# a home and a runtime directory of their own.
+start_sway() {
+  local as=()
+  if ((EUID == 0)); then
+    as=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    chown nobody:nogroup "$SCRATCH" "$DESKTOP_RUNTIME"
+    chmod 755 "$SCRATCH"
+  fi
+  mkdir -p "$SCRATCH/home" "$SCRATCH/cache"
+  ((EUID != 0)) || chown nobody:nogroup "$SCRATCH/home" "$SCRATCH/cache"
+  # The pictures and the save file are the game's, as its user.
+  ((EUID != 0)) || chown nobody:nogroup "$SCRATCH"/*.png
+  printf '%s\n' 'xwayland disable' "output * mode ${DESKTOP_WIDTH}x$DESKTOP_HEIGHT" \
+    'output * bg #204060 solid_color' >"$SCRATCH/sway.config"
+  chmod 644 "$SCRATCH/sway.config"
+  local user_env=(HOME="$SCRATCH/home" XDG_CACHE_HOME="$SCRATCH/cache" XDG_RUNTIME_DIR="$DESKTOP_RUNTIME")
+  env "${user_env[@]}" WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman \
+    setsid "${as[@]}" sway --config "$SCRATCH/sway.config" >"$SCRATCH/compositor.log" 2>&1 &
+  COMPOSITOR_PID=$!
+  # sway names its own sockets; the game and swaymsg are pointed at them.
+  wait_for "sway's sockets" sway_socket_found
+  DESKTOP_SOCKET=${SWAY_WAYLAND##*/}
+  export SWAYSOCK
+  GAME_AS_USER=("${user_env[@]}" "${as[@]}")
+}
+
+sway_socket_found() {
+  local socket
+  SWAY_WAYLAND=
+  SWAYSOCK=
+  for socket in "$DESKTOP_RUNTIME"/wayland-* "$DESKTOP_RUNTIME"/sway-ipc.*.sock; do
+    [[ -S $socket ]] || continue
+    case $socket in */wayland-*) SWAY_WAYLAND=$socket ;; *) SWAYSOCK=$socket ;; esac
+  done
+  [[ -n $SWAY_WAYLAND && -n $SWAYSOCK ]]
+}
+
+# The compositor's output window: the root's child that covers it.
+compositor_window_found() {
+  COMPOSITOR_WIN=$(xwininfo -root -children 2>/dev/null |
+    sed -n -E "s/^ *(0x[0-9a-f]+) .* ${DESKTOP_WIDTH}x$DESKTOP_HEIGHT\\+0\\+0 .*/\\1/p" | head -n 1)
+  [[ -n $COMPOSITOR_WIN ]]
+}
+
+# Ends the compositor and everything in its process group (its D-Bus
+# session, its helpers); one that has not gone in 5 s is killed.
+end_compositor() {
+  [[ -n $COMPOSITOR_PID ]] || return 0
+  kill -TERM -- "-$COMPOSITOR_PID" 2>/dev/null
+  local until=$((SECONDS + 5))
+  while kill -0 "$COMPOSITOR_PID" 2>/dev/null && ((SECONDS < until)); do sleep 0.1; done
+  kill -KILL -- "-$COMPOSITOR_PID" 2>/dev/null
+  wait "$COMPOSITOR_PID" 2>/dev/null
+  COMPOSITOR_PID=
+}
+
+desktop_last_look() {
+  [[ -n $DISPLAY ]] && import -window root "$SCRATCH/at_failure.root.png" 2>/dev/null
+  [[ -f $SCRATCH/compositor.log ]] && { echo "--- compositor's log:" >&2; tail -n 20 "$SCRATCH/compositor.log" >&2; }
+}
+
+# start_desktop_game: the game on the compositor, as the compositor's user.
+start_desktop_game() {
+  start_game SDL_AUDIODRIVER=dummy "${GAME_AS_USER[@]}"
+}
+
+# desktop_keys KEY...: keys typed into the compositor's window, which hands
+# them to the window it has given the keyboard.
+desktop_keys() {
+  xdo windowfocus --sync "$COMPOSITOR_WIN"
+  xdo key --delay 30 "$@"
+}
+
+# desktop_click X Y: a left press and release at (X, Y) on the output, then
+# the pointer to rest in the output's bottom left corner, off any window of
+# the game's, where a compositor that draws it leaves it out of the pictures.
+desktop_click() {
+  xdo mousemove "$1" "$2" click 1
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
+}
+
+# box_face_pixels: how much of the output shows a box's face.
+box_face_pixels() {
+  wl_root_shot box || return 1
+  convert "$ROOT_SHOT" -fill black +opaque "$BOX_FACE" -fill white -opaque "$BOX_FACE" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# A box shows in front when its face covers a good part of the output.
+box_in_front() { (($(box_face_pixels) >= 10000)); }
+no_box_shown() { (($(box_face_pixels) == 0)); }
+
+# desktop_find_game: waits for the game's window and learns where the
+# compositor put it from a click's trace: GAME_X, GAME_Y. Wherever a window
+# of 400 x 500 and its title bar stand on the output, (320, 150) falls on the
+# top two rows of its board, where no tile of a new game's solved board can
+# slide.
+desktop_find_game() {
+  local deadline=$((SECONDS + E2E_TIMEOUT)) at x y
+  until stdout_has_lines 1; do
+    expect_game_running "before its window was found"
+    ((SECONDS < deadline)) || fail "timed out waiting for the game's window to take a click"
+    desktop_click 320 150
+    sleep 0.3
+  done
+  at=$(sed -n "1s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
+  read -r x y <<<"$at"
+  [[ -n $y ]] || fail "not a click trace: $(head -n 1 "$SCRATCH/stdout.txt")"
+  GAME_X=$((320 - x))
+  GAME_Y=$((150 - y))
+  # The compositor's next frame shows the pointer at rest.
+  sleep 0.5
+  # The traces of these clicks are no part of what the script checks.
+  : >"$SCRATCH/stdout.txt"
+}
+
+# desktop_board_shot NAME: the game's board as the output shows it, in SHOT.
+desktop_board_shot() {
+  wl_root_shot "$1" || return 1
+  SHOT=$SCRATCH/$1.png
+  convert "$ROOT_SHOT" -crop "400x500+$GAME_X+$GAME_Y" +repage "$SHOT"
+}
+desktop_solved_seen() { desktop_board_shot solved && solved_board_seen "$SHOT"; }
+desktop_board_is() {
+  local name=$1
+  shift
+  desktop_board_shot "$name" && board_matches "$SHOT" "$@"
+}
+
+# desktop_handled_so_far: a left press on the footer outside every command
+# area writes only its trace; once that is out, everything before it has
+# been handled.
+desktop_handled_so_far() {
+  local marker before
+  # shellcheck disable=SC2153  # MARKER is lib.sh's
+  marker=$(click_trace "${MARKER[@]}")
+  before=$(stdout_count_of "$marker")
+  desktop_click $((GAME_X + MARKER[0])) $((GAME_Y + MARKER[1]))
+  wait_for "the marker's click trace" stdout_has_count_of "$marker" $((before + 1))
+}
