@@ -38,6 +38,13 @@ bool find_way(Trace_queue& queue) {
         // it may then write without waiting and leave the shell's as they are.
         const std::string path = "/proc/self/fd/" + std::to_string(queue.fd);
         queue.own_fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // Opened again, a terminal's master end would be a new terminal.
+        struct stat opened {};
+        if (queue.own_fd >= 0 && (fstat(queue.own_fd, &opened) != 0 || opened.st_dev != file.st_dev ||
+                                  opened.st_ino != file.st_ino || opened.st_rdev != file.st_rdev)) {
+            close(queue.own_fd);
+            queue.own_fd = -1;
+        }
         queue.way = queue.own_fd >= 0 ? Way::own_nonblocking : Way::polled;
     } else {
         // A file or a device that takes every write at once.
