@@ -60,6 +60,8 @@ step() {  # step NAME COMMAND...: appends the rows it prints, or says why not
   fi
 }
 
+# The host's load, as the kernel counts it, before and after measuring.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Measuring ..." >&2
 step "frame and slide, dummy drivers" "$bench"
 
@@ -83,7 +85,8 @@ fi
 
 echo
 echo "Velkari benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores online" \
-     "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), locale ${LC_ALL:-${LANG:-C}}"
+     "($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')), locale ${LC_ALL:-${LANG:-C}};" \
+     "load average (1, 5, 15 min) $load_before before measuring, $(cut -d' ' -f1-3 /proc/loadavg) after"
 echo
 "$bench" --print-table "$rows"
 exit "$missed"

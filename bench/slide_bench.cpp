@@ -96,10 +96,10 @@ void slide_rows() {
     print_row({figure + of, format_ms(total), ideal_text, format_ratio4(total / ideal), "within 1 %",
                (std::abs(total / ideal - 1) <= 0.01 ? "yes" : "NO") + missed});
     const auto [shortest, longest] = std::minmax_element(periods.begin(), periods.end());
-    // The watch reads the clock a moment after the timer lets a frame go, and
-    // a busy machine may stretch that moment by up to what the timer lets a
-    // frame count on of its present: 0.6 ms at most. Frames 16 ms apart,
-    // 62.5 a second, are still early.
+    // The watch reads the clock a moment after the timer lets a frame go; a
+    // busy machine may stretch that moment for one frame more than for the
+    // next, as the game's own tests allow. Frames 16 ms apart, 62.5 a second,
+    // are still early.
     const double shortest_allowed = PERIOD - 0.0006;
     auto count = [&](auto test) {
         return std::to_string(std::count_if(periods.begin(), periods.end(), test));
