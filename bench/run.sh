@@ -70,7 +70,7 @@ Xvfb -displayfd 3 -screen 0 640x600x24 -nolisten tcp 3>"$display_file" 2>>"$log"
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
 x11_steps=("start-up and idle loop, in-process under Xvfb"
-           "whole processes under Xvfb, $rounds rounds: bare window, game with a slide and its first box, peer")
+           "whole processes under Xvfb, $rounds rounds: bare window; game, its slide and first box; peer")
 if [[ -s "$display_file" ]]; then
   DISPLAY=":$(head -n 1 "$display_file")"
   export DISPLAY SDL_AUDIODRIVER=dummy
