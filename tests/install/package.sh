@@ -68,20 +68,39 @@ changelog_version=$(gzip -dc "$doc/changelog.Debian.gz" | sed -n '1s/^velkari (\
 [[ $changelog_version == "$(field Version)" ]] ||
   fail "the changelog's last entry is for '$changelog_version', the package is $(field Version)"
 
-note "copyright: the code generated into the package, with its own holders"
+note "copyright: the code generated into the boxes' module, with its own holders"
 # Every Files: pattern of the machine-readable copyright, one a line.
 listed=$(awk '/^Files:/ { files = 1; sub(/^Files:/, "") } /^[^ ]/ { files = 0 }
               /^ / && files { for (i = 1; i <= NF; i++) print $i }' "$doc/copyright")
-generated=("$build"/protocols/*.[ch])
-[[ -f ${generated[0]} ]] || fail "no generated protocol code in $build/protocols"
-for file in "${generated[@]}"; do
-  grep -qxF "protocols/${file##*/}" <<<"$listed" ||
-    fail "the copyright file does not list protocols/${file##*/}, compiled into the boxes' module"
-  while read -r holder; do
-    grep -qF "$holder" "$doc/copyright" ||
-      fail "the copyright file does not name '$holder', who holds protocols/${file##*/}"
-  done < <(sed -nE 's/^ \* Copyright (©|\([cC]\))? *//p' "$file")
+module=$scratch/root/usr/libexec/velkari/velkari-dialogs.so
+# A protocol's generated code is in the package when the module holds the
+# name of the first interface it defines (a build folder may also hold code
+# of protocols an older build generated).
+compiled_in() {
+  local interface
+  interface=$(sed -nE 's/^WL_PRIVATE const struct wl_interface ([a-z0-9_]+)_interface = \{$/\1/p' "$1" |
+    head -n 1)
+  [[ -n $interface ]] && grep -qaF "$interface" "$module"
+}
+found=0
+for code in "$build"/protocols/*-protocol.c; do
+  [[ -f $code ]] || continue
+  if ! compiled_in "$code"; then
+    ! grep -qxF "protocols/${code##*/}" <<<"$listed" ||
+      fail "the copyright file lists protocols/${code##*/}, which the package does not hold"
+    continue
+  fi
+  found=1
+  for file in "$code" "${code%-protocol.c}-client-protocol.h"; do
+    grep -qxF "protocols/${file##*/}" <<<"$listed" ||
+      fail "the copyright file does not list protocols/${file##*/}, compiled into the boxes' module"
+    while read -r holder; do
+      grep -qF "$holder" "$doc/copyright" ||
+        fail "the copyright file does not name '$holder', who holds protocols/${file##*/}"
+    done < <(sed -nE 's/^ \* Copyright (©|\([cC]\))? *//p' "$file")
+  done
 done
+((found)) || fail "no generated protocol code of $build/protocols is in the boxes' module"
 
 note "lintian: no error, no warning"
 status=0
