@@ -208,11 +208,15 @@ struct Game_connection {
     bool importer = false;
     xdg_activation_v1* activation = nullptr;
     wl_seat* seat = nullptr;
+    uint32_t seat_version = 0;
+    uint32_t seat_capabilities = 0;
+    // The compositor hands a client's every pointer and keyboard the same
+    // events: while a box is open, these see the game window's own presses
+    // and its activation. They go with the box, so that no event waits on
+    // the queue for the next box.
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
     std::string handle;  // the game window's, for other clients; empty without a tie
-    // The compositor hands a client's every pointer and keyboard the same
-    // events: these see the game window's own presses and its activation.
     uint32_t last_input_serial = 0;
     uint32_t last_input_time = 0;  // the compositor's clock, in ms
     bool turned_to_game = false;
@@ -225,8 +229,8 @@ void note_game_input(void* data, uint32_t serial, uint32_t time) {
     game->turned_to_game = true;
 }
 
-// Bound in version 1: no event of a later version comes, and the fields
-// for them stay empty.
+// Made from a seat of version 3 at most: no event of a later version
+// comes, and the fields for them stay empty.
 wl_pointer_listener pointer_listener() {
     wl_pointer_listener seen{};
     seen.enter = [](void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {};
@@ -256,23 +260,20 @@ wl_keyboard_listener keyboard_listener() {
 const wl_keyboard_listener keyboard_seen = keyboard_listener();
 
 const wl_seat_listener seat_seen{
-    [](void* data, wl_seat* seat, uint32_t capabilities) {
-        auto* game = static_cast<Game_connection*>(data);
-        if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && game->pointer == nullptr) {
-            game->pointer = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(game->pointer, &pointer_seen, game);
-        }
-        if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && game->keyboard == nullptr) {
-            game->keyboard = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(game->keyboard, &keyboard_seen, game);
-        }
+    [](void* data, wl_seat*, uint32_t capabilities) {
+        static_cast<Game_connection*>(data)->seat_capabilities = capabilities;
     },
-    nullptr};
+    [](void*, wl_seat*, const char*) {}};
+
+// Version 3 lets the boxes release the pointer and keyboard they made.
+constexpr uint32_t SEAT_VERSION = 3;
 
 const wl_registry_listener globals_seen{
-    [](void* data, wl_registry* from, uint32_t name, const char* interface, uint32_t) {
+    [](void* data, wl_registry* from, uint32_t name, const char* interface, uint32_t version) {
         auto* game = static_cast<Game_connection*>(data);
-        const auto bind = [&](const wl_interface& kind) { return wl_registry_bind(from, name, &kind, 1); };
+        const auto bind = [&](const wl_interface& kind, uint32_t in_version = 1) {
+            return wl_registry_bind(from, name, &kind, in_version);
+        };
         if (std::strcmp(interface, zxdg_exporter_v1_interface.name) == 0)
             game->exporter = static_cast<zxdg_exporter_v1*>(bind(zxdg_exporter_v1_interface));
         else if (std::strcmp(interface, zxdg_importer_v1_interface.name) == 0)
@@ -280,7 +281,8 @@ const wl_registry_listener globals_seen{
         else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
             game->activation = static_cast<xdg_activation_v1*>(bind(xdg_activation_v1_interface));
         else if (std::strcmp(interface, wl_seat_interface.name) == 0 && game->seat == nullptr) {
-            game->seat = static_cast<wl_seat*>(bind(wl_seat_interface));
+            game->seat_version = std::min(version, SEAT_VERSION);
+            game->seat = static_cast<wl_seat*>(bind(wl_seat_interface, game->seat_version));
             wl_seat_add_listener(game->seat, &seat_seen, game);
         }
     },
@@ -307,7 +309,7 @@ Game_connection* game_connection() {
     wl_registry* registry = wl_display_get_registry(on_queue);
     wl_registry_add_listener(registry, &globals_seen, &game);
     wl_display_roundtrip_queue(game.display, game.queue);  // the globals
-    wl_display_roundtrip_queue(game.display, game.queue);  // the seat's pointer and keyboard
+    wl_display_roundtrip_queue(game.display, game.queue);  // the seat's capabilities
     if (game.exporter != nullptr && game.importer) {
         zxdg_exported_v1* exported = zxdg_exporter_v1_export(game.exporter, game.surface);
         static const zxdg_exported_v1_listener named{[](void* kept, zxdg_exported_v1*, const char* name) {
@@ -333,12 +335,33 @@ void tie_to_game_window_on_wayland(GtkWindow* box) {
     gdk_wayland_window_set_transient_for_exported(gtk_widget_get_window(GTK_WIDGET(box)), name.data());
 }
 
-// Input on the game window that came while no box was open is no call for one.
-void forget_earlier_turns_to_game() {
+// From the box's opening on; the game window's keyboard focus that the new
+// keyboard is told of first is no turn of the player's.
+void watch_game_window() {
+    Game_connection* game = game_connection();
+    if (game == nullptr || game->seat == nullptr) return;
+    if ((game->seat_capabilities & WL_SEAT_CAPABILITY_POINTER) != 0) {
+        game->pointer = wl_seat_get_pointer(game->seat);
+        wl_pointer_add_listener(game->pointer, &pointer_seen, game);
+    }
+    if ((game->seat_capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0) {
+        game->keyboard = wl_seat_get_keyboard(game->seat);
+        wl_keyboard_add_listener(game->keyboard, &keyboard_seen, game);
+    }
+    wl_display_roundtrip_queue(game->display, game->queue);
+    game->turned_to_game = false;
+}
+
+void stop_watching_game_window() {
     Game_connection* game = game_connection();
     if (game == nullptr) return;
-    wl_display_dispatch_queue_pending(game->display, game->queue);
-    game->turned_to_game = false;
+    const bool can_release = game->seat_version >= WL_POINTER_RELEASE_SINCE_VERSION;
+    if (game->pointer != nullptr && can_release) wl_pointer_release(game->pointer);
+    if (game->pointer != nullptr && !can_release) wl_pointer_destroy(game->pointer);
+    if (game->keyboard != nullptr && can_release) wl_keyboard_release(game->keyboard);
+    if (game->keyboard != nullptr && !can_release) wl_keyboard_destroy(game->keyboard);
+    game->pointer = nullptr;
+    game->keyboard = nullptr;
 }
 
 // A compositor gives the keyboard to another client's window only on a
@@ -396,6 +419,7 @@ void bring_box_back_if_turned_to_game(GtkWidget* box) {
 void stop_bringing_box_back() {
     if (show_anew_source != 0) g_source_remove(show_anew_source);
     show_anew_source = 0;
+    stop_watching_game_window();
 }
 #endif
 
@@ -530,7 +554,7 @@ gint show_until_closed(GtkWidget* box) {
     if (quit_signal_heard()) return GTK_RESPONSE_CANCEL;
 
 #ifdef BOXES_ON_WAYLAND
-    forget_earlier_turns_to_game();
+    watch_game_window();
 #endif
     SDL_AddEventWatch(note_exposure, nullptr);
     const guint pump = g_timeout_add(PUMP_INTERVAL_MS, pump_game_events, box);
