@@ -3,9 +3,9 @@
 # has gone (as in `velkari | head -c1`), or with standard output or error
 # closed (`velkari >&-`), the game plays on, saves, and ends normally when its
 # window is closed. With a reader that stops (a full pipe that nobody reads,
-# as a paused terminal is), the game slides, saves, shuffles and answers its
-# boxes all the same; when the reader catches up it gets every trace, whole
-# and in order.
+# a terminal paused with Ctrl-S), the game slides, saves, shuffles and
+# answers its boxes all the same; when the reader catches up it gets every
+# trace, whole and in order.
 # Usage: output_gone.sh GAME_BINARY DATA_DIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -94,6 +94,37 @@ wait_game_exit
 exec {pipe_fd}>&-
 ((GAME_STATUS == 0)) || fail "a reader that stops: the game ended with status $GAME_STATUS"
 [[ ! -s $SCRATCH/stderr.txt ]] || fail "a reader that stops: standard error holds: $(cat "$SCRATCH/stderr.txt")"
+
+note "a terminal paused with Ctrl-S: a click, Right and S still slide and save; Ctrl-Q lets the trace out"
+rm -f "$save_file"
+mkfifo "$SCRATCH/typed"
+exec {typed_fd}<>"$SCRATCH/typed"
+# script(1) gives the game a terminal of its own, types into it what comes
+# through the FIFO, and copies what the terminal shows into terminal.txt.
+(cd "$SCRATCH" &&
+  exec script -q -f -e -c "env SDL_AUDIODRIVER=dummy $(printf %q "$GAME_BIN") 2>stderr.txt" /dev/null \
+    <&"$typed_fd" >"$SCRATCH/terminal.txt") &
+GAME_PID=$!
+find_game_window
+wait_for "the solved board" shot_solved
+printf '\x13' >&"$typed_fd"
+# The terminal's line discipline takes Ctrl-S as the game's output stopped.
+sleep 0.2
+click 180 447
+game_key Right
+wait_board after_right_paused "$reference" "${after_right[@]}"
+game_key s
+wait_for "the save file" test -s "$save_file"
+[[ $(cat "$save_file") == "$(IFS=,; echo "${after_right[*]}"),1" ]] ||
+  fail "a paused terminal: the save holds $(cat "$save_file")"
+! grep -aFq "$last_marker" "$SCRATCH/terminal.txt" || fail "a paused terminal showed the click trace"
+printf '\x11' >&"$typed_fd"
+terminal_shows_trace() { tr -d '\r' <"$SCRATCH/terminal.txt" | grep -Fxq -- "$last_marker"; }
+wait_for "the click trace on the terminal going on" terminal_shows_trace
+close_game_window
+wait_game_exit
+exec {typed_fd}>&-
+((GAME_STATUS == 0)) || fail "a paused terminal: the game ended with status $GAME_STATUS"
 
 # Closed, the stream's number must not go to the next file the game opens
 # (the display's connection first), which would then take a trace or a
