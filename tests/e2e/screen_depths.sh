@@ -55,7 +55,13 @@ play_and_save() {
   start_display -screen 0 "640x600x$depth"
   rm -f "$SCRATCH/puzzle.data"
   # The silent audio driver: the disk driver announces itself on stderr.
-  start_game SDL_AUDIODRIVER=dummy
+  local game_env=(SDL_AUDIODRIVER=dummy)
+  # At 30 bits the window's pixels go through OpenGL, on this machine Mesa's
+  # llvmpipe, which AddressSanitizer's slow unwinding holds up for ever, as
+  # on Wayland (see start_weston); the 24- and 16-bit runs look for leaks.
+  [[ $depth != 30 || -z ${ASAN_OPTIONS:-} ]] ||
+    game_env+=(ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1:detect_leaks=0")
+  start_game "${game_env[@]}"
   wait_for "the game window at depth $depth" game_window_shown
   find_game_window
   eval "$(xdo getwindowgeometry --shell "$GAME_WIN" | sed -n 's/^\([XY]\)=/GAME_\1=/p')"
