@@ -125,10 +125,10 @@ xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
 
 # --- The display -----------------------------------------------------------
 
-# start_display [SCREEN_OPTION...]: starts Xvfb on a display number of its own
+# start_display [XVFB_OPTION...]: starts Xvfb on a display number of its own
 # choosing (-displayfd), so tests running side by side never meet, and points
-# DISPLAY at it. One 24-bit screen unless Xvfb's -screen options are given.
-# shellcheck disable=SC2120  # the screens are optional
+# DISPLAY at it. One 24-bit screen unless options are given (-screen ...).
+# shellcheck disable=SC2120  # the options are optional
 start_display() {
   local number_file=$SCRATCH/display.number screens=("$@")
   ((${#screens[@]})) || screens=(-screen 0 640x600x24)
