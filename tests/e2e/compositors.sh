@@ -11,7 +11,8 @@ DESKTOP_WIDTH=640
 DESKTOP_HEIGHT=600
 # The box's face, GTK's light window background: a colour the game never draws.
 BOX_FACE='srgb(246,245,244)'
-COMPOSITOR_PID=
+# The compositors the script started, the outermost first.
+COMPOSITOR_PIDS=()
 COMPOSITOR_WIN=
 # env's words that run the game as the compositor's user (sway's).
 GAME_AS_USER=()
@@ -50,7 +51,7 @@ start_mutter() {
   XDG_RUNTIME_DIR=$DESKTOP_RUNTIME MUTTER_DEBUG_DUMMY_MODE_SPECS="${DESKTOP_WIDTH}x$DESKTOP_HEIGHT" \
     setsid dbus-run-session -- mutter --wayland "${nested[@]}" --wayland-display "$DESKTOP_SOCKET" \
     >"$SCRATCH/compositor.log" 2>&1 &
-  COMPOSITOR_PID=$!
+  COMPOSITOR_PIDS+=($!)
 }
 
 # The packaged kwin_wayland carries a file capability, which the kernel
@@ -71,7 +72,7 @@ start_kwin() {
   XDG_RUNTIME_DIR=$DESKTOP_RUNTIME setsid dbus-run-session -- "$kwin" --x11-display "$DISPLAY" \
     --socket "$DESKTOP_SOCKET" --width "$DESKTOP_WIDTH" --height "$DESKTOP_HEIGHT" "${flags[@]}" \
     >"$SCRATCH/compositor.log" 2>&1 &
-  COMPOSITOR_PID=$!
+  COMPOSITOR_PIDS+=($!)
 }
 
 # sway refuses to run as root: as root, sway and the game run as nobody, with
@@ -93,9 +94,9 @@ start_sway() {
   local user_env=(HOME="$SCRATCH/home" XDG_CACHE_HOME="$SCRATCH/cache" XDG_RUNTIME_DIR="$DESKTOP_RUNTIME")
   env "${user_env[@]}" WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman \
     setsid "${as[@]}" sway --config "$SCRATCH/sway.config" >"$SCRATCH/compositor.log" 2>&1 &
-  COMPOSITOR_PID=$!
+  COMPOSITOR_PIDS+=($!)
   # sway names its own sockets; the game and swaymsg are pointed at them.
-  wait_for "sway's sockets" sway_socket_found
+  wait_for "sway's sockets" sway_socket_found "$DESKTOP_RUNTIME"
   DESKTOP_SOCKET=${SWAY_WAYLAND##*/}
   export SWAYSOCK
   GAME_AS_USER=("${user_env[@]}" "${as[@]}")
@@ -105,11 +106,17 @@ sway_socket_found() {
   local socket
   SWAY_WAYLAND=
   SWAYSOCK=
-  for socket in "$DESKTOP_RUNTIME"/wayland-* "$DESKTOP_RUNTIME"/sway-ipc.*.sock; do
+  for socket in "$1"/wayland-* "$1"/sway-ipc.*.sock; do
     [[ -S $socket ]] || continue
     case $socket in */wayland-*) SWAY_WAYLAND=$socket ;; *) SWAYSOCK=$socket ;; esac
   done
   [[ -n $SWAY_WAYLAND && -n $SWAYSOCK ]]
+}
+
+# output_drawn: the compositor's output shows anything but black.
+output_drawn() {
+  wl_root_shot output || return 1
+  [[ $(convert "$ROOT_SHOT" -format '%[max]' info:) != 0 ]]
 }
 
 # The compositor's output window: the root's child that covers it.
@@ -119,16 +126,20 @@ compositor_window_found() {
   [[ -n $COMPOSITOR_WIN ]]
 }
 
-# Ends the compositor and everything in its process group (its D-Bus
-# session, its helpers); one that has not gone in 5 s is killed.
+# Ends each compositor, the innermost first, and everything in its process
+# group (its D-Bus session, its helpers); one that has not gone in 5 s is
+# killed.
 end_compositor() {
-  [[ -n $COMPOSITOR_PID ]] || return 0
-  kill -TERM -- "-$COMPOSITOR_PID" 2>/dev/null
-  local until=$((SECONDS + 5))
-  while kill -0 "$COMPOSITOR_PID" 2>/dev/null && ((SECONDS < until)); do sleep 0.1; done
-  kill -KILL -- "-$COMPOSITOR_PID" 2>/dev/null
-  wait "$COMPOSITOR_PID" 2>/dev/null
-  COMPOSITOR_PID=
+  local i pid until
+  for ((i = ${#COMPOSITOR_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${COMPOSITOR_PIDS[i]}
+    kill -TERM -- "-$pid" 2>/dev/null
+    until=$((SECONDS + 5))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < until)); do sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  COMPOSITOR_PIDS=()
 }
 
 desktop_last_look() {
@@ -179,6 +190,14 @@ desktop_find_game() {
     desktop_click 320 150
     sleep 0.3
   done
+  # The position is read from a press with the pointer at rest: one that
+  # comes with the pointer's move may be placed where the move passed.
+  : >"$SCRATCH/stdout.txt"
+  xdo mousemove 320 150
+  sleep 0.3
+  xdo click 1
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
+  wait_for "the game's trace of a press at rest" stdout_has_lines 1
   at=$(sed -n "1s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
   read -r x y <<<"$at"
   [[ -n $y ]] || fail "not a click trace: $(head -n 1 "$SCRATCH/stdout.txt")"

@@ -18,11 +18,28 @@ start_compositor "$desktop"
 
 after_right=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15)
 
+# wait_until_output_drawn: the compositor shows anything at all within the
+# timeout, with the game running.
+wait_until_output_drawn() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until output_drawn; do
+    expect_game_running "before its window was drawn"
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
 # pixel_at X Y: the colour of the output at (X, Y) in the last screenshot.
 pixel_at() { convert "$ROOT_SHOT" -format "%[pixel:p{$1,$2}]" info:; }
 
 note "on $desktop, the game shows the solved board in a window of its own"
 start_desktop_game
+if [[ $desktop == kde ]] && ! wait_until_output_drawn; then
+  # KWin 6 says it composites with QPainter, yet nothing it draws reaches
+  # its window on Xvfb (seen with KWin 6.3 on Debian 13); KWin 5 draws there.
+  echo "SKIP: kwin_wayland draws nothing into its window on this display: the game on KDE cannot be seen here"
+  exit 77
+fi
 desktop_find_game
 if [[ $desktop == sway ]]; then
   note "sway floats the game window at its 400 x 500"
