@@ -83,6 +83,8 @@ start_sway() {
     as=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
     chown nobody:nogroup "$SCRATCH" "$DESKTOP_RUNTIME"
     chmod 755 "$SCRATCH"
+    "${as[@]}" test -x "$SCRATCH" -a -r "$GAME_BIN" ||
+      fail "nobody, sway's user here, cannot reach $SCRATCH or read $GAME_BIN"
   fi
   mkdir -p "$SCRATCH/home" "$SCRATCH/cache"
   ((EUID != 0)) || chown nobody:nogroup "$SCRATCH/home" "$SCRATCH/cache"
@@ -150,6 +152,16 @@ desktop_last_look() {
 # start_desktop_game: the game on the compositor, as the compositor's user.
 start_desktop_game() {
   start_game SDL_AUDIODRIVER=dummy "${GAME_AS_USER[@]}"
+}
+
+# desktop_game_running gnome|kde|sway: the display, the desktop's compositor
+# and the game on it, given a moment to connect.
+desktop_game_running() {
+  start_display
+  start_compositor "$1"
+  start_desktop_game
+  sleep 1
+  expect_game_running "on $1's compositor"
 }
 
 # desktop_keys KEY...: keys typed into the compositor's window, which hands

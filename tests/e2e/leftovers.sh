@@ -33,6 +33,10 @@ on_weston() {
   start_game SDL_AUDIODRIVER=dummy
   find_game_window
 }
+# The desktops' compositors with their D-Bus sessions, sway as its own user.
+on_gnome() { desktop_game_running gnome; }
+on_kde() { desktop_game_running kde; }
+on_sway() { desktop_game_running sway; }
 
 # marked_processes MARKER: the live processes (no zombies) whose environment
 # holds TMPDIR=MARKER, one "pid command" a line.
@@ -70,6 +74,7 @@ fails_leaving_nothing() {
   mkdir "$marker"
   TMPDIR=$marker bash -c "$(declare -f "$setup")
     source '$here/lib.sh'
+    source '$here/compositors.sh'
     e2e_init '$GAME_BIN' '$DATA_DIR' '$CLOSE_HELPER'
     $setup
     fail 'on purpose, with everything running'" >"$marker.log" 2>&1 || status=$?
@@ -84,6 +89,11 @@ fails_leaving_nothing "a check fails with the help box open" help_box_open
 fails_leaving_nothing "a check fails while keys are being pressed" key_presser_running
 fails_leaving_nothing "a check fails with the game under memcheck" under_memcheck
 fails_leaving_nothing "a check fails on Weston" on_weston
+# sway's user reaches its case's folder through this script's own.
+chmod 711 "$SCRATCH"
+for desktop in gnome kde sway; do
+  fails_leaving_nothing "a check fails on the $desktop desktop's compositor" "on_$desktop"
+done
 
 note "a script stopped by SIGTERM while it waits ends what it started"
 marker=$SCRATCH/case-stopped
