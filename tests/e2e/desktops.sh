@@ -57,9 +57,10 @@ wait_for "the help box in front" box_in_front
 [[ $(pixel_at $((GAME_X + 50)) $((GAME_Y + 50))) != "$BOX_FACE" ]] ||
   fail "the help box covers the top left tile"
 desktop_click $((GAME_X + 50)) $((GAME_Y + 50))
-# Time for the compositor to answer the click and the box to come back.
+# Time for the compositor to answer the click, so that the box seen next is
+# one it has brought back, not the one it is about to cover.
 sleep 1
-box_in_front || fail "after a click on the game window no box is in front"
+wait_for "the help box back in front after a click on the game window" box_in_front
 desktop_keys Return
 wait_for "the help box to close on Return" no_box_shown
 desktop_keys Right
