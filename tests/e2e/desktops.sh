@@ -2,10 +2,11 @@
 # The game on the Wayland compositors of the desktops players run most, each
 # nested in the test display as the player's session would run it: GNOME's
 # mutter, KDE's kwin_wayland or sway. With the help box open, a click on the
-# game window leaves the box in front with the keyboard: Return closes it
-# and Right then slides a tile. The shuffle-count box opens with its 100
-# selected, so that a 5 typed at once makes the next shuffle 5 steps. sway
-# floats the game window at its 400 x 500. No box makes GTK warn.
+# game window, or on sway its activation, leaves the box in front with the
+# keyboard: Return closes it and Right then slides a tile. The shuffle-count
+# box opens with its 100 selected, so that a 5 typed at once makes the next
+# shuffle 5 steps. sway floats the game window at its 400 x 500. No box makes
+# GTK warn.
 # Usage: desktops.sh GAME_BINARY DATA_DIR CLOSE_HELPER gnome|kde|sway
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -65,6 +66,17 @@ desktop_keys Return
 wait_for "the help box to close on Return" no_box_shown
 desktop_keys Right
 wait_for "tile 15 slid right" desktop_board_is after_right "$reference" "${after_right[@]}"
+
+if [[ $desktop == sway ]]; then
+  note "H, then sway gives the game window the focus: the help box comes back in front with the keyboard"
+  desktop_keys h
+  wait_for "the help box in front" box_in_front
+  swaymsg '[title="^Velkari$"] focus' >/dev/null
+  sleep 1
+  wait_for "the help box back in front after the game window's activation" box_in_front
+  desktop_keys Return
+  wait_for "the help box to close on Return" no_box_shown
+fi
 
 note "C, 5, Return: 5 replaces the selected 100, and R shuffles 5 steps"
 desktop_keys c
