@@ -17,5 +17,6 @@ void watch_for_lost_display(SDL_Window* window);
 // On Wayland, ends the game as above once the compositor's connection has
 // failed or the compositor has hung up on the game or, when box_display_fd
 // is not negative, on the boxes' own connection. Called before and after
-// every pump of the window system's events, which would not come back.
+// every pump of the window system's events, which would not come back, and
+// before every present, which would crash in EGL.
 void end_if_display_lost(int box_display_fd = -1);

@@ -6,6 +6,7 @@
 #include "board/constants.h"
 #include "board/map.h"
 #include "game/footer.h"
+#include "game/lost_display.h"
 #include "game/message.h"
 #include "game/process_wide.h"
 
@@ -139,10 +140,17 @@ void present() {
     // Watched as the frame goes to the window: the moment the slide's pace
     // counts from, whatever the window system then takes to show it.
     if (present_watch) present_watch();
+    // A slide pumps no events, so its frames must look for a lost compositor
+    // themselves: EGL crashes presenting to a Wayland connection that is gone.
+    end_if_display_lost();
     // A window manager that ignores the fixed size may resize the window from
     // outside; its old surface then shows nothing more. Take the game window
-    // back so that the next frame draws on the live surface and is seen.
-    if (SDL_UpdateWindowSurface(window) != 0) restore_game_window();
+    // back so that the next frame draws on the live surface and is seen. A
+    // present that failed as the compositor went is no resize.
+    if (SDL_UpdateWindowSurface(window) != 0) {
+        end_if_display_lost();
+        restore_game_window();
+    }
     ++present_count;
 }
 
