@@ -128,25 +128,34 @@ exec {typed_fd}>&-
 
 # Closed, the stream's number must not go to the next file the game opens
 # (the display's connection first), which would then take a trace or a
-# report and stop the game.
-for closed in output error; do
-  note "standard $closed closed: a click trace and a failed load's line, then a save"
-  rm -f "$save_file"
-  if [[ $closed == output ]]; then
-    (cd "$SCRATCH" && exec env SDL_AUDIODRIVER=dummy "$GAME_BIN" >&- 2>"$SCRATCH/stderr.txt") &
-  else
-    (cd "$SCRATCH" && exec env SDL_AUDIODRIVER=dummy "$GAME_BIN" >"$SCRATCH/stdout.txt" 2>&-) &
-  fi
-  GAME_PID=$!
-  find_game_window
-  wait_for "the solved board" shot_solved
-  click 180 447
-  game_key l
-  game_key Right s
-  wait_for "the save file" test -s "$save_file"
-  grep -Eq '^([0-9]+,){16}1$' "$save_file" || fail "standard $closed closed: the save holds: $(cat "$save_file")"
-  close_game_window
-  wait_game_exit 5
-  ((GAME_STATUS == 0)) || fail "standard $closed closed: the game ended with status $GAME_STATUS"
+# report and stop the game. With a D-Bus session, the bus's connection takes
+# that number first; with none (DBUS_SESSION_BUS_ADDRESS=disabled:) the
+# display's connection would be next.
+for bus in session none; do
+  bus_env=()
+  [[ $bus == session ]] || bus_env=(DBUS_SESSION_BUS_ADDRESS=disabled:)
+  for closed in output error; do
+    case_name="standard $closed closed, D-Bus session: $bus"
+    note "$case_name: a click trace and a failed load's line, then a save"
+    rm -f "$save_file"
+    if [[ $closed == output ]]; then
+      (cd "$SCRATCH" && exec env "${bus_env[@]}" SDL_AUDIODRIVER=dummy "$GAME_BIN" >&- \
+        2>"$SCRATCH/stderr.txt") &
+    else
+      (cd "$SCRATCH" && exec env "${bus_env[@]}" SDL_AUDIODRIVER=dummy "$GAME_BIN" \
+        >"$SCRATCH/stdout.txt" 2>&-) &
+    fi
+    GAME_PID=$!
+    find_game_window
+    wait_for "the solved board" shot_solved
+    click 180 447
+    game_key l
+    game_key Right s
+    wait_for "the save file" test -s "$save_file"
+    grep -Eq '^([0-9]+,){16}1$' "$save_file" || fail "$case_name: the save holds: $(cat "$save_file")"
+    close_game_window
+    wait_game_exit 5
+    ((GAME_STATUS == 0)) || fail "$case_name: the game ended with status $GAME_STATUS"
+  done
 done
 note "passed"
