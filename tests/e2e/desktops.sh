@@ -6,7 +6,7 @@
 # keyboard: Return closes it and Right then slides a tile. The shuffle-count
 # box opens with its 100 selected, so that a 5 typed at once makes the next
 # shuffle 5 steps. sway floats the game window at its 400 x 500. No box makes
-# GTK warn.
+# GTK warn. The compositor going ends the game as a lost display.
 # Usage: desktops.sh GAME_BINARY DATA_DIR CLOSE_HELPER gnome|kde|sway
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -95,4 +95,14 @@ wait_for "the shuffled board" desktop_board_is shuffled "$reference" "${BOARD[@]
 note "no box made GTK warn"
 ! grep -a -E 'Gdk-WARNING|Gtk-WARNING|Gtk-CRITICAL' "$SCRATCH/stderr.txt" ||
   fail "GTK warned on standard error"
+note "the compositor going ends the game within 2 s: status 1 and one line naming its display"
+lines_before=$(stderr_lines)
+kill -TERM -- "-${COMPOSITOR_PIDS[-1]}"
+wait_game_exit 2
+said=$(tail -n "+$((lines_before + 1))" "$SCRATCH/stderr.txt")
+((GAME_STATUS == 1)) || fail "the compositor gone: the game ended with status $GAME_STATUS, not 1"
+[[ $(stderr_lines) -eq $((lines_before + 1)) ]] ||
+  fail "the compositor gone: standard error took $(($(stderr_lines) - lines_before)) lines, not 1: $said"
+grep -Fq "lost the connection to the display $DESKTOP_SOCKET" <<<"$said" ||
+  fail "the compositor gone: the line does not name the display $DESKTOP_SOCKET: $said"
 note "passed"
