@@ -131,11 +131,11 @@ exec {typed_fd}>&-
 # report and stop the game. With a D-Bus session, the bus's connection takes
 # that number first; with none (DBUS_SESSION_BUS_ADDRESS=disabled:) the
 # display's connection would be next.
-for bus in session none; do
+for bus in "a D-Bus session" "no D-Bus session"; do
   bus_env=()
-  [[ $bus == session ]] || bus_env=(DBUS_SESSION_BUS_ADDRESS=disabled:)
+  [[ $bus == "a D-Bus session" ]] || bus_env=(DBUS_SESSION_BUS_ADDRESS=disabled:)
   for closed in output error; do
-    case_name="standard $closed closed, D-Bus session: $bus"
+    case_name="standard $closed closed, $bus"
     note "$case_name: a click trace and a failed load's line, then a save"
     rm -f "$save_file"
     if [[ $closed == output ]]; then
