@@ -11,12 +11,6 @@ e2e_init "$@"
 no_plugins=$SCRATCH/no-plugins
 mkdir "$no_plugins"
 
-idle() { :; }
-# A slide lasts over half a second; the compositor goes well inside it.
-mid_slide() { game_key Right && sleep 0.05; }
-help_box() { game_key h && wait_window Help; }
-input_box() { game_key c && wait_window 入力; }
-
 # compositor_goes NAME SETUP [VAR=value...]: a new game on a new Weston,
 # SETUP, then Weston is ended.
 compositor_goes() {

@@ -8,12 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-idle() { :; }
-# A slide lasts over half a second; the display goes well inside it.
-mid_slide() { game_key Right && sleep 0.05; }
-help_box() { game_key h && wait_window Help; }
-input_box() { game_key c && wait_window 入力; }
-
 # display_goes NAME SETUP: a new game on a new display, SETUP, then the X
 # server is ended.
 display_goes() {

@@ -469,6 +469,15 @@ wl_find_game_window() {
   : >"$SCRATCH/stdout.txt"
 }
 
+# --- What the game is doing when its display goes ---------------------------
+# Each leaves the game in one state: idle, in the middle of a slide (which
+# lasts over half a second), or with a box open.
+
+idle() { :; }
+mid_slide() { game_key Right && sleep 0.05; }
+help_box() { game_key h && wait_window Help; }
+input_box() { game_key c && wait_window 入力; }
+
 # --- Standard output -------------------------------------------------------
 
 stdout_lines() { wc -l <"$SCRATCH/stdout.txt"; }

@@ -26,3 +26,14 @@ same_paths() {
 
 # desktop_key FILE KEY: the value of KEY in a desktop entry.
 desktop_key() { sed -n "s/^$2=//p" "$1"; }
+
+# pack_deb BUILD_DIR SCRATCH: packs the build's .deb into SCRATCH with cpack,
+# as the README's recipe does, and sets DEB to it.
+# shellcheck disable=SC2034  # DEB is for the calling script
+pack_deb() {
+  (cd "$2" && cpack --config "$1/CPackConfig.cmake" -G DEB -B "$2" >cpack.log 2>&1) ||
+    { cat "$2/cpack.log" >&2; fail "cpack -G DEB failed"; }
+  local debs=("$2"/*.deb)
+  [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+  DEB=${debs[0]}
+}

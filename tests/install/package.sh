@@ -8,11 +8,8 @@ source "$(dirname "$0")/lib.sh"
 build=$(realpath "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velkari-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >cpack.log 2>&1) ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$scratch"/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
-deb=${debs[0]}
+pack_deb "$build" "$scratch"
+deb=$DEB
 
 note "control fields"
 field() { dpkg-deb -f "$deb" "$1"; }

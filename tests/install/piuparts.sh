@@ -12,10 +12,7 @@ base=$2
 [[ -s $base ]] || fail "no bare base at $base"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velkari-piuparts.XXXXXX")
 trap 'rm -rf --one-file-system "$scratch"' EXIT
-(cd "$scratch" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch" >cpack.log 2>&1) ||
-  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-debs=("$scratch"/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+pack_deb "$build" "$scratch"
 
 codename=$(release_codename)
 mirror=$(apt_mirror "$codename") || fail "no mirror for piuparts"
@@ -27,10 +24,10 @@ ignores=()
 for folder in "${systemd_folders[@]}"; do ignores+=("--ignore=$folder"); done
 note "piuparts on Debian $codename from $mirror"
 if ! piuparts --basetgz="$base" --distribution="$codename" --mirror="$mirror main" \
-  "${ignores[@]}" "${debs[0]}" >"$scratch/piuparts.log" 2>&1; then
+  "${ignores[@]}" "$DEB" >"$scratch/piuparts.log" 2>&1; then
   grep -E '(ERROR|FAIL):' "$scratch/piuparts.log" >&2 || true
   tail -n 40 "$scratch/piuparts.log" >&2
-  fail "piuparts failed on ${debs[0]##*/}"
+  fail "piuparts failed on ${DEB##*/}"
 fi
 tail -n 1 "$scratch/piuparts.log"
 note "passed"
