@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bare roots are made from the mirror this machine's apt reads, never
 # from an address of their own: apt_mirror over the source files apt knows,
-# one-line and deb822.
+# one-line and deb822. The fixtures name local folders (file: sources), as a
+# machine that keeps its own copy of the archive would.
 # Usage: apt_mirror.sh
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -23,36 +24,36 @@ apt_dir() {
 }
 
 one_line_options=$(apt_dir one-line sources.list \
-  '# deb http://old.example/debian bookworm main
-deb-src http://source.example/debian bookworm main
-deb [arch=amd64 signed-by=/usr/share/keyrings/k.gpg] http://mirror.example/debian/ bookworm main
-deb http://later.example/debian bookworm main')
+  '# deb file:/srv/old/debian bookworm main
+deb-src file:/srv/source/debian bookworm main
+deb [arch=amd64 signed-by=/usr/share/keyrings/k.gpg] file:/srv/mirror/debian/ bookworm main
+deb file:/srv/later/debian bookworm main')
 deb822=$(apt_dir deb822 sources.list.d/debian.sources \
   'Types: deb
-URIs: http://security.example/debian-security
+URIs: file:/srv/security/debian-security
 Suites: trixie-security
 Components: main
 
 Types: deb deb-src
 # a comment inside a stanza
-URIs: http://mirror.example/debian http://second.example/debian
+URIs: file:/srv/mirror/debian file:/srv/second/debian
 Suites: trixie trixie-updates
 Components: main')
 disabled=$(apt_dir disabled sources.list.d/debian.sources \
   'Types: deb
-URIs: http://off.example/debian
+URIs: file:/srv/off/debian
 Suites: trixie
 Enabled: no
 
 Types: deb
-URIs: http://on.example/debian
+URIs: file:/srv/on/debian
 Suites:
  trixie
 Components: main')
 list_before_sources=$(apt_dir order sources.list '' \
-  sources.list.d/a.list 'deb http://list.example/debian bookworm main' \
+  sources.list.d/a.list 'deb file:/srv/list/debian bookworm main' \
   sources.list.d/b.sources 'Types: deb
-URIs: http://sources.example/debian
+URIs: file:/srv/sources/debian
 Suites: bookworm')
 
 # codename | apt folder | the mirror it gives
@@ -60,10 +61,10 @@ while IFS='|' read -r codename dir want; do
   got=$(apt_mirror "$codename" "$dir" 2>/dev/null) || fail "no mirror for $codename in $dir"
   [[ $got == "$want" ]] || fail "$dir, $codename: got '$got', want '$want'"
 done <<EOF
-bookworm|$one_line_options|http://mirror.example/debian
-trixie|$deb822|http://mirror.example/debian
-trixie|$disabled|http://on.example/debian
-bookworm|$list_before_sources|http://list.example/debian
+bookworm|$one_line_options|file:/srv/mirror/debian
+trixie|$deb822|file:/srv/mirror/debian
+trixie|$disabled|file:/srv/on/debian
+bookworm|$list_before_sources|file:/srv/list/debian
 EOF
 
 note "no source for the release: a one-line reason"

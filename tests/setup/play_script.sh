@@ -64,8 +64,8 @@ for arg; do
 done
 case " $* " in
   *" update "*)
-    say "Hit:1 http://archive.example/debian stable InRelease"
-    say "Get:2 http://archive.example/debian stable-updates InRelease [55.4 kB]"
+    say "Hit:1 file:/srv/archive/debian stable InRelease"
+    say "Get:2 file:/srv/archive/debian stable-updates InRelease [55.4 kB]"
     say "Reading package lists..."
     exit 0 ;;
 esac
@@ -80,7 +80,7 @@ say "  ${packages[*]}"
 say "0 upgraded, ${#packages[@]} newly installed, 0 to remove and 0 not upgraded."
 n=0
 for p in "${packages[@]}"; do
-  say "Get:$((++n)) http://archive.example/debian stable/main amd64 $p amd64 1.0-$n [12.3 kB]"
+  say "Get:$((++n)) file:/srv/archive/debian stable/main amd64 $p amd64 1.0-$n [12.3 kB]"
 done
 say "debconf: delaying package configuration, since apt-utils is not installed"
 say "Fetched 1234 kB in 1s (1000 kB/s)"
