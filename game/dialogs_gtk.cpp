@@ -45,6 +45,14 @@ const Dialog_host* host = nullptr;
 
 SDL_Window* game_window() { return host != nullptr ? host->game_window : nullptr; }
 
+// What the window system says of the game window, when it is on `system`;
+// false when there is no game window or it is elsewhere.
+[[maybe_unused]] bool game_window_on(SDL_SYSWM_TYPE system, SDL_SysWMinfo& info) {
+    SDL_Window* window = game_window();
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == system;
+}
+
 // Keeps the game window answering the window system while a box is open.
 // Pumping only fills SDL's queue: the events still wait there for the game.
 constexpr guint PUMP_INTERVAL_MS = 10;
@@ -60,12 +68,8 @@ GtkWidget* owner = nullptr;
 #ifdef BOXES_ON_X11
 // The game window's X11 id; 0 when there is no game window or it is not on X11.
 Window game_x11_window() {
-    SDL_Window* window = game_window();
-    if (window == nullptr) return 0;
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
-    return info.info.x11.window;
+    return game_window_on(SDL_SYSWM_X11, info) ? info.info.x11.window : 0;
 }
 
 // GDK opens the one screen that its display's name says, and SDL puts the
@@ -73,11 +77,8 @@ Window game_x11_window() {
 // boxes' display is the game's, with the game window's screen. Empty when
 // the game window is not on X11.
 std::string game_x11_screen_name() {
-    SDL_Window* window = game_window();
-    if (window == nullptr) return "";
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return "";
+    if (!game_window_on(SDL_SYSWM_X11, info)) return "";
     XWindowAttributes attributes;
     if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return "";
     const std::string name = DisplayString(info.info.x11.display);
@@ -114,11 +115,7 @@ void watch_for_lost_compositor() {
                               nullptr, nullptr, nullptr};
     const int box_fd = box_wayland_fd();
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    SDL_Window* window = game_window();
-    if (box_fd < 0 || window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_WAYLAND)
-        return;
+    if (box_fd < 0 || !game_window_on(SDL_SYSWM_WAYLAND, info)) return;
     GSource* watch = g_source_new(&funcs, sizeof(GSource));
     g_source_set_priority(watch, G_PRIORITY_HIGH);
     const auto hung_up = static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR);
@@ -294,12 +291,8 @@ Game_connection* game_connection() {
     static bool tried = false;
     if (tried) return made;
     tried = true;
-    SDL_Window* window = game_window();
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_WAYLAND)
-        return nullptr;
+    if (!game_window_on(SDL_SYSWM_WAYLAND, info)) return nullptr;
     static Game_connection game;
     game.display = info.info.wl.display;
     game.surface = info.info.wl.surface;
