@@ -32,6 +32,9 @@ test_packages=(
   x11-xkb-utils libxtst-dev
   # The Wayland tests nest Weston in Xvfb.
   weston
+  # The scale test publishes a desktop's scale over XSETTINGS as Xfce and
+  # GNOME's X11 session do.
+  xsettingsd
   # ...and the desktops' own compositors the same way: GNOME's mutter and
   # KDE's kwin_wayland, each in a D-Bus session of its own, and sway, whose
   # window tree jq reads.
