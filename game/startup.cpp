@@ -123,26 +123,28 @@ std::string open_audio_output() {
 // On a Wayland session the game is a Wayland client itself, drawn at the
 // buffer scale: through Xwayland a compositor could only stretch it. Where
 // that connection fails SDL goes on to X11. A player's SDL_VIDEODRIVER wins.
-void prefer_wayland_on_its_session() {
+bool prefer_wayland_on_its_session() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const bool wayland_session =
         (display != nullptr && *display != '\0') || (session != nullptr && std::string(session) == "wayland");
-    if (wayland_session && std::getenv("SDL_VIDEODRIVER") == nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    if (!wayland_session || std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    return true;
 }
 
 // The library as a whole, in one step; what failed is told by the step
 // that needs it.
 Library_report start_library() {
     Library_report report;
-    prefer_wayland_on_its_session();
+    const bool only_displays = prefer_wayland_on_its_session();
     quieten_wayland_probe();
     const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
     probing_for_wayland = false;
-    if (!video_up)
+    // With only the two displays to try, SDL's own reason names neither.
+    if (!video_up && !only_displays)
         report.video = SDL_GetError();
-    else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
+    else if (!video_up || is_invisible_fallback(SDL_GetCurrentVideoDriver()))
         report.video = "no display found (" + display_variable("DISPLAY") + ", " +
                        display_variable("WAYLAND_DISPLAY") + ")";
     // Without a window there is no game to hear; leave the sound card alone.
@@ -190,9 +192,11 @@ void take_desktop_scale(SDL_Window* window) {
 
 Window_ptr open_window(const Library_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
-    // Hidden until it has the desktop's size, so that it never shows at another.
+    // On X11 hidden until it has the desktop's size, so that it never shows
+    // at another; a Wayland compositor takes its size limits only from the start.
+    const Uint32 hidden = is_wayland() ? 0 : SDL_WINDOW_HIDDEN;
     Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
-                                     SCREEN_HEIGHT, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN)};
+                                     SCREEN_HEIGHT, SDL_WINDOW_ALLOW_HIGHDPI | hidden)};
     if (!made) throw Startup_error("window: cannot open: " + or_no_reason(SDL_GetError()));
     take_desktop_scale(made.get());
     // SDL tells a Wayland compositor no size limits for a window that cannot

@@ -9,35 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
-# steep_steps IMAGE W H: how many pairs of side-by-side pixels in the W x H
-# top-left of IMAGE differ by more than 40 % of full brightness. A sharp
-# edge makes one such step; an edge stretched smoothly is spread over two
-# or more pixels, none of them steep.
-steep_steps() {
-  convert "$1" -crop "$2x$3+0+0" +repage -colorspace gray \( +clone -roll -1+0 \) \
-    -compose difference -composite -crop "$(($2 - 1))x$3+0+0" +repage -threshold 40% \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-
-# blocks_all_one_colour IMAGE W H: every aligned 2 x 2 block of the W x H
-# top-left of IMAGE is a single colour, as in a picture doubled.
-blocks_all_one_colour() {
-  [[ $(convert "$1" -crop "$2x$3+0+0" +repage \( +clone -sample 50% -sample 200% \) \
-    -compose difference -composite -format '%[max]' info:) == 0 ]]
-}
-
-# shot_scaled_solved SCALE: a screenshot in which the solved board shows at
-# SCALE, each cell SCALE x 100 device pixels: the gap at the bottom right
-# black, every other cell lit.
-shot_scaled_solved() {
-  local cell=$((100 * $1)) cells
-  screenshot "solved_at_$1" || return 1
-  cells=$(convert "$SHOT" -crop "$((4 * cell))x$((4 * cell))+0+0" +repage -scale '4x4!' \
-    -colorspace gray txt:- | sed -n 's/^\([0-9]\),\([0-9]\): (\([0-9.]*\).*/\1 \2 \3/p') || return 1
-  [[ $(awk '{ if ($1 == 3 && $2 == 3 ? $3 >= 1 : $3 <= 25) bad++ } END { print NR == 16 && !bad }' \
-    <<<"$cells") == 1 ]]
-}
-
 # moved_right_at SCALE: tile 15 has slid from cell 14 into the gap: cell 14
 # is black and cell 15 shows what cell 14 showed in the solved board.
 moved_right_at() {
