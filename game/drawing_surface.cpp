@@ -63,6 +63,10 @@ int show_drawing_surface(SDL_Window* window) {
     return 0;
 }
 
+void follow_compositor_frames(bool follow) {
+    if (own) SDL_RenderSetVSync(own->renderer.get(), follow ? 1 : 0);
+}
+
 SDL_Surface* drawing_surface_after_restore(SDL_Window* window) {
     return own ? own->pixels.get() : SDL_GetWindowSurface(window);
 }

@@ -18,6 +18,10 @@ SDL_Surface* open_drawing_surface(SDL_Window* window);
 // surface has gone (a resize from outside) or the present failed.
 int show_drawing_surface(SDL_Window* window);
 
+// Whether a present waits for the compositor's frame callback (on Wayland;
+// elsewhere nothing waits). On from the start.
+void follow_compositor_frames(bool follow);
+
 // The surface to draw on after the window's size was set again.
 SDL_Surface* drawing_surface_after_restore(SDL_Window* window);
 

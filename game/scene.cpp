@@ -156,6 +156,9 @@ void present() {
     ++present_count;
 }
 
+Slide_paced_presents::Slide_paced_presents() { follow_compositor_frames(false); }
+Slide_paced_presents::~Slide_paced_presents() { follow_compositor_frames(true); }
+
 void restore_game_window() {
     SDL_SetWindowFullscreen(window, 0);
     SDL_SetWindowSize(window, SCREEN_WIDTH * event_scale, SCREEN_HEIGHT * event_scale);

@@ -89,7 +89,9 @@ Surface_ptr load_image(const std::string& path) {
 }
 
 std::string scaled_image_name(const std::string& path, int scale) {
-    const std::string suffix = "@" + std::to_string(scale) + "x";
+    std::string suffix(1, '@');
+    suffix += std::to_string(scale);
+    suffix += 'x';
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + suffix;

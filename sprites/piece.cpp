@@ -62,6 +62,7 @@ bool Piece::is_clicked(Pixel_pos mouse_pos) const {
 bool Piece::move(Pixel_pos moved_pos, double speed) {
     if (!is_inside_board(moved_pos)) return false;
     Frame_timer timer;
+    const Slide_paced_presents own_pace;
     slide_sound->play();
     while (const auto next = slide_step(pos, moved_pos, speed)) {
         pos = *next;

@@ -52,8 +52,9 @@ test_packages=(
 # and CPack reads the binaries with file.
 package_packages=(dpkg-dev file)
 
-# sgt-puzzles: the peer game the benchmarks start beside Velkari.
-bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
+# sgt-puzzles: the peer game the benchmarks start beside Velkari; Weston
+# for the figures of the game as a Wayland client.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles weston)
 
 kind=${1:-game}
 packages=("${game_packages[@]}")
