@@ -29,7 +29,7 @@ e2e_init() {
   DATA_DIR=$(realpath "$2")
   CLOSE_HELPER=${3:+$(realpath "$3")}
   SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/velkari-e2e.XXXXXX")
-  cp "$DATA_DIR/frame.png" "$DATA_DIR/piece200.png" "$SCRATCH/"
+  cp "$DATA_DIR"/{frame,piece200}{,@2x,@3x}.png "$SCRATCH/"
   # The session's files of its own: the accessibility bus that GTK starts with
   # the first box, and what else a library keeps per user, go under the
   # scratch directory, so that two runs side by side never share a socket.
