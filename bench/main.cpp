@@ -30,6 +30,9 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         const fs::path scratch = make_scratch_dir(VELKARI_DATA_DIR);
+        // The pictures drawn for a scaled desktop, as an install has them.
+        for (const char* drawn : {"piece200@2x.png", "piece200@3x.png", "frame@2x.png", "frame@3x.png"})
+            fs::copy_file(fs::path(VELKARI_DATA_DIR) / drawn, scratch / drawn);
         const fs::path home = fs::current_path();
         fs::current_path(scratch);
         try {

@@ -43,6 +43,8 @@ class ScaledPictures : public testing::Test {
 protected:
     void SetUp() override {
         scratch = make_scratch_dir(std::vector<std::string>{});
+        for (const char* drawn : {"piece200@2x.png", "piece200@3x.png", "frame@2x.png", "frame@3x.png"})
+            fs::copy_file(fs::path(VELKARI_DATA_DIR) / drawn, scratch / drawn);
         home = fs::current_path();
         fs::current_path(scratch);
     }
