@@ -36,6 +36,9 @@ test_packages=(
   # KDE's kwin_wayland, each in a D-Bus session of its own, and sway, whose
   # window tree jq reads.
   mutter kwin-wayland sway dbus-daemon jq
+  # Every Plasma desktop has Breeze, KWin's window decorations; without it
+  # KWin 6 asks the game to draw its own title bar, which SDL never does.
+  kwin-style-breeze
   # The install test checks the .deb with lintian; CI makes a Debian 13 root.
   lintian debootstrap
   # The install tests install and purge the .deb in a bare root.
