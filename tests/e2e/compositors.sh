@@ -200,24 +200,45 @@ no_box_shown() { (($(box_face_pixels) == 0)); }
 # slide.
 desktop_find_game() {
   wait_for "the game's window to take a click" window_takes_click
-  # A press that comes with the pointer's move may be read where the move
-  # passed, or a pixel off; a second press at the same place comes after the
-  # compositor has handed on the first, and so the move before it.
-  : >"$SCRATCH/stdout.txt"
-  xdo mousemove 320 150 click 1
-  wait_for "the game's trace of a press" stdout_has_lines 1
-  xdo click 1
-  wait_for "the game's trace of a press at rest" stdout_has_lines 2
-  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
-  local at x y
-  at=$(sed -n "2s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
-  read -r x y <<<"$at"
-  [[ -n $y ]] || fail "not a click trace: $(sed -n 2p "$SCRATCH/stdout.txt")"
-  GAME_X=$((320 - x))
-  GAME_Y=$((150 - y))
+  wait_for "the game's footer where a press at rest places the window" window_found_at_rest
   note "the game's board is at ($GAME_X, $GAME_Y) on the output"
   # The traces of these clicks are no part of what the script checks.
   : >"$SCRATCH/stdout.txt"
+}
+
+# window_found_at_rest: GAME_X and GAME_Y from a press at rest, and the
+# game's footer seen there. A press that comes with the pointer's move may be
+# read where the move passed, or a pixel off; a second press at the same
+# place comes after the compositor has handed on the first, and so the move
+# before it. A compositor may still move a new window a little as its
+# decorations come: the footer, where the press says it is, tells.
+window_found_at_rest() {
+  local before at x y
+  before=$(stdout_lines)
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1)) mousemove 320 150 click 1
+  wait_for "the game's trace of a press" stdout_has_lines $((before + 1))
+  xdo click 1
+  wait_for "the game's trace of a press at rest" stdout_has_lines $((before + 2))
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
+  at=$(sed -n "$((before + 2))s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
+  read -r x y <<<"$at"
+  [[ -n $y ]] || fail "not a click trace: $(sed -n "$((before + 2))p" "$SCRATCH/stdout.txt")"
+  GAME_X=$((320 - x))
+  GAME_Y=$((150 - y))
+  footer_seen_at "$GAME_X" "$GAME_Y"
+}
+
+# footer_seen_at X Y: the output shows, with the game window's board at
+# (X, Y), the right half of the footer picture (away from the message line)
+# as the game draws it, over black, to within a few pixels.
+footer_seen_at() {
+  wl_root_shot found || return 1
+  convert "$ROOT_SHOT" -crop "200x100+$(($1 + 200))+$(($2 + 400))" +repage "$SCRATCH/found-footer.png" &&
+    convert "$SCRATCH/frame.png" -background black -flatten -crop 200x100+200+0 +repage \
+      "$SCRATCH/footer-part.png" || return 1
+  local differ
+  differ=$(compare -metric AE -fuzz 3% "$SCRATCH/found-footer.png" "$SCRATCH/footer-part.png" null: 2>&1) || true
+  [[ $differ =~ ^[0-9]+$ ]] && ((differ < 100))
 }
 
 # window_takes_click: a click at (320, 150) has been traced within a second

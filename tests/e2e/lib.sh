@@ -347,6 +347,8 @@ WL_REST=(590 590)
 # own; a game started after it has no X display, only Weston's socket.
 start_weston() {
   local runtime=$SOCKETS/weston
+  # A script may start one Weston after another.
+  rm -rf "$runtime"
   mkdir -m 700 "$runtime"
   # No panel, no screen lock, no animation, no on-screen keyboard: nothing
   # that moves or shows on its own.
