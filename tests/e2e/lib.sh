@@ -146,7 +146,14 @@ within() {
   done
 }
 
-xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
+# xdo: xdotool within the timeout, which only guards against a hang; a call
+# that sends a long run of input is given its own (E2E_TIMEOUT=... xdo).
+xdo() {
+  local status=0
+  timeout "$E2E_TIMEOUT" xdotool "$@" || status=$?
+  ((status != 124)) || fail "xdotool $1 did not finish within ${E2E_TIMEOUT}s"
+  return "$status"
+}
 
 # --- The display -----------------------------------------------------------
 
