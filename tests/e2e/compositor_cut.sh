@@ -10,6 +10,8 @@
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1" "$2" "$3"
 hook=$(realpath "$4")
+# The sanitizer's runtime would rather be loaded before anything preloaded.
+[[ -z ${ASAN_OPTIONS:-} ]] || export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
 
 # Arms the hook: its next moment of the kind cuts the compositor.
 arm() { : >"$SCRATCH/cut.armed"; }

@@ -16,9 +16,17 @@ launcher=$prefix/$bindir/velkari
 mkdir -m 700 "$SCRATCH/runtime"
 start_display
 
+# The sanitizer build's settings, when the test runs in it, pass the clean
+# environment like a session's own variables.
+checks=()
+for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  if [[ -n ${!var:-} ]]; then checks+=("$var=${!var}"); fi
+done
+
 start_launcher() {
   (cd / && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-    SDL_AUDIODRIVER=dummy "$@" "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
+    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" "$launcher" >"$SCRATCH/stdout.txt" \
+    2>"$SCRATCH/stderr.txt") &
   GAME_PID=$!
 }
 
