@@ -5,6 +5,7 @@
 
 #include "board/constants.h"
 #include "board/map.h"
+#include "game/drawing_surface.h"
 #include "game/footer.h"
 #include "game/lost_display.h"
 #include "game/message.h"
@@ -75,7 +76,7 @@ void show_tiles_on_cleared_board() {
 // The footer stands on the cleared board's black too, unless a tile larger
 // than its cell reaches into it.
 void show_footer() {
-    SDL_Rect footer{0, FOOTER_TOP, frame_img->w, frame_img->h};
+    SDL_Rect footer{0, FOOTER_TOP * pixel_scale, frame_img->w, frame_img->h};
     bool on_clear = !SDL_MUSTLOCK(screen);
     for (const Piece& piece : game_map->pieces) {
         const SDL_Rect tile = piece.drawn_rect();
@@ -110,7 +111,8 @@ const SDL_Surface* tile_on_black(int k) {
     const SDL_Surface* img = game_map->pieces[k].img.get();
     // A larger picture reaches into its neighbours' cells, where the board
     // is not black: such a tile is always blended.
-    return on_black(composed_tiles[k], img, img->w <= PIECE_SIZE && img->h <= PIECE_SIZE);
+    const int cell = PIECE_SIZE * pixel_scale;
+    return on_black(composed_tiles[k], img, img->w <= cell && img->h <= cell);
 }
 
 void forget_composed_tiles() {
@@ -147,17 +149,20 @@ void present() {
     // outside; its old surface then shows nothing more. Take the game window
     // back so that the next frame draws on the live surface and is seen. A
     // present that failed as the compositor went is no resize.
-    if (SDL_UpdateWindowSurface(window) != 0) {
+    if (show_drawing_surface(window) != 0) {
         end_if_display_lost();
         restore_game_window();
     }
     ++present_count;
 }
 
+Slide_paced_presents::Slide_paced_presents() { follow_compositor_frames(false); }
+Slide_paced_presents::~Slide_paced_presents() { follow_compositor_frames(true); }
+
 void restore_game_window() {
     SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_SetWindowSize(window, SCREEN_WIDTH * event_scale, SCREEN_HEIGHT * event_scale);
     // The platform may hand out a new surface; keep drawing on the live one.
-    screen = SDL_GetWindowSurface(window);
+    screen = drawing_surface_after_restore(window);
     ++window_restore_count;
 }

@@ -87,3 +87,35 @@ Surface_ptr load_image(const std::string& path) {
                             is_opaque(converted.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return converted;
 }
+
+std::string scaled_image_name(const std::string& path, int scale) {
+    std::string suffix(1, '@');
+    suffix += std::to_string(scale);
+    suffix += 'x';
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+Surface_ptr load_image_at_scale(const std::string& path, int scale) {
+    if (scale <= 1) return load_image(path);
+    const std::string drawn_for_scale = scaled_image_name(path, scale);
+    if (::access(drawn_for_scale.c_str(), F_OK) == 0) {
+        try {
+            return load_image(drawn_for_scale);
+        } catch (const Startup_error& error) {
+            // The 1x picture still serves, only less sharp.
+            std::fprintf(stderr, "velkari: %s; the 1x picture is drawn larger\n", error.what());
+        }
+    }
+    Surface_ptr plain = load_image(path);
+    Surface_ptr larger{SDL_CreateRGBSurfaceWithFormat(0, plain->w * scale, plain->h * scale,
+                                                      plain->format->BitsPerPixel, plain->format->format)};
+    if (!larger || SDL_SoftStretchLinear(plain.get(), nullptr, larger.get(), nullptr) != 0)
+        throw Startup_error(path + ": cannot scale image: " + SDL_GetError());
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(plain.get(), &mode);
+    SDL_SetSurfaceBlendMode(larger.get(), mode);
+    return larger;
+}

@@ -32,6 +32,9 @@ test_packages=(
   x11-xkb-utils libxtst-dev
   # The Wayland tests nest Weston in Xvfb.
   weston
+  # The scale test publishes a desktop's scale over XSETTINGS as Xfce and
+  # GNOME's X11 session do.
+  xsettingsd
   # ...and the desktops' own compositors the same way: GNOME's mutter and
   # KDE's kwin_wayland, each in a D-Bus session of its own, and sway, whose
   # window tree jq reads.
@@ -52,8 +55,9 @@ test_packages=(
 # and CPack reads the binaries with file.
 package_packages=(dpkg-dev file)
 
-# sgt-puzzles: the peer game the benchmarks start beside Velkari.
-bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
+# sgt-puzzles: the peer game the benchmarks start beside Velkari; Weston
+# for the figures of the game as a Wayland client.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles weston)
 
 kind=${1:-game}
 packages=("${game_packages[@]}")

@@ -30,6 +30,12 @@ fs::path make_scratch_dir(const fs::path& data_dir, const std::vector<std::strin
             fs::remove_all(dir);
             throw std::runtime_error((data_dir / image).string() + ": cannot copy: " + error.message());
         }
+        // The pictures drawn for a scaled desktop come along where they are.
+        const std::string stem = fs::path(image).stem().string();
+        for (const char* scale : {"@2x", "@3x"}) {
+            const std::string scaled = stem + scale + ".png";
+            fs::copy_file(data_dir / scaled, dir / scaled, error);
+        }
     }
     return dir;
 }

@@ -65,7 +65,7 @@ play_case() {
   game_key s
   wait_for "the record in $dir/puzzle.data" record_reads "$dir/puzzle.data" "$after_right_record"
   local image
-  for image in piece200.png frame.png; do
+  for image in piece200.png frame.png piece200@2x.png frame@2x.png piece200@3x.png frame@3x.png; do
     [[ $(readlink "$dir/$image") == "$prefix/share/velkari/$image" ]] ||
       fail "$name: $image is not a link to the installed one: $(ls -l "$dir/$image")"
   done
