@@ -38,7 +38,7 @@ for at in "10 10" "230 90"; do
   wait_for "the box 入力 to close" has_no_visible_window 入力
 
   game_key Right
-  sleep 0.1
+  handled_so_far
   game_key Left
   box_over_game Complete
   key_to "$FOUND_WIN" Return

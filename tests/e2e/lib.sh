@@ -30,10 +30,16 @@ e2e_init() {
   CLOSE_HELPER=${3:+$(realpath "$3")}
   SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/velkari-e2e.XXXXXX")
   cp "$DATA_DIR"/{frame,piece200}{,@2x,@3x}.png "$SCRATCH/"
+  # A socket's path holds at most 107 bytes, and TMPDIR may be long: the
+  # runtime folders, where every socket of the run lands, are in a short
+  # folder of the script's own under /tmp. Others may pass through it (sway's
+  # user); each runtime folder in it is its user's alone.
+  SOCKETS=$(mktemp -d /tmp/vk.XXXXXX)
+  chmod 755 "$SOCKETS"
   # The session's files of its own: the accessibility bus that GTK starts with
-  # the first box, and what else a library keeps per user, go under the
-  # scratch directory, so that two runs side by side never share a socket.
-  export XDG_RUNTIME_DIR=$SCRATCH/session-runtime XDG_CACHE_HOME=$SCRATCH/session-cache
+  # the first box, and what else a library keeps per user, so that two runs
+  # side by side never share a socket.
+  export XDG_RUNTIME_DIR=$SOCKETS/session XDG_CACHE_HOME=$SCRATCH/session-cache
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
   GAME_PID=
   GAME_WIN=
@@ -80,15 +86,23 @@ e2e_cleanup() {
   local job
   for job in $(jobs -p); do end_tree "$job"; done
   wait 2>/dev/null
+  rm -rf "$SOCKETS"
   if [[ $status -eq 0 ]]; then
     if [[ -n ${E2E_KEEP:-} ]]; then note "kept: $SCRATCH"; else rm -rf "$SCRATCH"; fi
   else
-    echo "The scratch directory is kept for a look: $SCRATCH" >&2
+    echo "The scratch directory is kept for a look: $(scratch_seen_from_checkout)" >&2
     for f in stdout.txt stderr.txt; do
       [[ -f $SCRATCH/$f ]] && { echo "--- game $f:" >&2; head -c 4000 "$SCRATCH/$f" >&2; }
     done
   fi
   exit "$status"
+}
+
+# scratch_seen_from_checkout: the scratch directory's path as the one who
+# started the test reads it: inside the Debian 13 stage's root, the same
+# folder as seen from outside it.
+scratch_seen_from_checkout() {
+  if [[ -n ${VELKARI_ROOT_SEEN_AS:-} ]]; then echo "$VELKARI_ROOT_SEEN_AS$SCRATCH"; else echo "$SCRATCH"; fi
 }
 
 # children_of PID: the processes whose parent is PID, one a line (read from
@@ -121,7 +135,25 @@ wait_for() {
   done
 }
 
-xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
+# within SECONDS COMMAND [ARG...]: polls COMMAND for about SECONDS at most;
+# false if it never succeeds. For a condition that may rightly never hold.
+within() {
+  local until=$((SECONDS + $1 + 1))
+  shift
+  until "$@"; do
+    ((SECONDS < until)) || return 1
+    sleep 0.05
+  done
+}
+
+# xdo: xdotool within the timeout, which only guards against a hang; a call
+# that sends a long run of input is given its own (E2E_TIMEOUT=... xdo).
+xdo() {
+  local status=0
+  timeout "$E2E_TIMEOUT" xdotool "$@" || status=$?
+  ((status != 124)) || fail "xdotool $1 did not finish within ${E2E_TIMEOUT}s"
+  return "$status"
+}
 
 # --- The display -----------------------------------------------------------
 
@@ -344,7 +376,9 @@ WL_REST=(590 590)
 # Weston's socket.
 # shellcheck disable=SC2120  # the options are optional
 start_weston() {
-  local runtime=$SCRATCH/runtime
+  local runtime=$SOCKETS/weston
+  # A script may start one Weston after another.
+  rm -rf "$runtime"
   mkdir -m 700 "$runtime"
   # No panel, no screen lock, no animation, no on-screen keyboard: nothing
   # that moves or shows on its own.
@@ -497,7 +531,13 @@ wl_find_game_window() {
 # lasts over half a second), or with a box open.
 
 idle() { :; }
-mid_slide() { game_key Right && sleep 0.05; }
+# Right starts tile 15 on its way into the gap at the bottom right: once that
+# cell shows any of it, the slide is under way (it lasts over half a second).
+mid_slide() {
+  game_key Right
+  wait_for "tile 15 on its way" slide_under_way
+}
+slide_under_way() { screenshot sliding && ! cell_is_black "$SHOT" 15; }
 help_box() { game_key h && wait_window Help; }
 input_box() { game_key c && wait_window 入力; }
 
@@ -577,9 +617,10 @@ board_matches() {
 # wait_board NAME REFERENCE V0 ... V15: screenshots NAME until the board
 # shows those values (a slide may still be running).
 wait_board() {
-  local name=$1
+  local name=$1 values
   shift
-  wait_for "the board $(echo "${@:2}" | tr ' ' ',') on screen" shot_board_matches "$name" "$@"
+  values=$(IFS=,; echo "${*:2}")
+  wait_for "the board $values on screen" shot_board_matches "$name" "$@"
 }
 shot_board_matches() {
   local name=$1
