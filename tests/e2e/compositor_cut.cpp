@@ -4,7 +4,8 @@
 // killed, and the call goes on only once it has gone (its sockets closed):
 //   COMPOSITOR_CUT_AT=pump: just as the game pumps its events;
 //   COMPOSITOR_CUT_AT=slide: just after a frame of a slide has gone to the
-//   window (a second frame with no pump since the first).
+//   window (a second frame with no pump since the first). On Wayland the
+//   game's frames go as a texture through SDL's renderer.
 // The file COMPOSITOR_CUT_REPORT takes a line "cut", then one line "present"
 // for each frame the game presents afterwards.
 
@@ -21,6 +22,7 @@
 namespace {
 
 struct SDL_Window;
+struct SDL_Renderer;
 
 template <class Call>
 Call next(const char* name) {
@@ -88,5 +90,11 @@ int SDL_UpdateWindowSurface(SDL_Window* window) {
     const int result = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface")(window);
     if (++presents_since_pump >= 2 && armed("slide")) cut();
     return result;
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+    if (cut_done) report("present");
+    next<void (*)(SDL_Renderer*)>("SDL_RenderPresent")(renderer);
+    if (++presents_since_pump >= 2 && armed("slide")) cut();
 }
 }
