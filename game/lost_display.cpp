@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/wayland_display_name.h"
+
 namespace {
 
 // The game window's Wayland connection; null on X11.
@@ -19,12 +21,6 @@ wl_display* game_wayland = nullptr;
     std::fflush(stderr);
     // No destructor runs: each would talk to the server that is gone.
     std::_Exit(1);
-}
-
-// What libwayland connected to: WAYLAND_DISPLAY, or its default.
-const char* wayland_display_name() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name != nullptr && name[0] != '\0' ? name : "wayland-0";
 }
 
 }  // namespace
