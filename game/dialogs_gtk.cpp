@@ -10,12 +10,12 @@
 
 #include <atomic>
 #include <clocale>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/box_side.h"
 #include "game/dialog_module.h"
+#include "game/say.h"
 
 const Dialog_host* box_host = nullptr;
 
@@ -77,8 +77,7 @@ bool box_can_open(const std::string& title) {
         if (display.empty()) display = side->game_display_name();
     const std::string why =
         display.empty() ? std::string("GTK finds no display") : "GTK cannot open the display " + display;
-    std::fprintf(stderr, "velkari: box \"%s\" not shown: %s\n", title.c_str(), why.c_str());
-    std::fflush(stderr);
+    say("box \"" + title + "\" not shown: " + why);
     return false;
 }
 
@@ -206,11 +205,7 @@ void say_if_no_face_has(const std::string& title, const std::string& text) {
     FcResult result = FcResultNoMatch;
     FcFontSet* faces = FcFontSort(nullptr, pattern, FcTrue, &covered, &result);
     if (covered == nullptr || !FcCharSetIsSubset(needed, covered)) {
-        std::fprintf(stderr,
-                     "velkari: box \"%s\": no installed font has the glyphs of its text "
-                     "(install fonts-ipafont-gothic)\n",
-                     title.c_str());
-        std::fflush(stderr);
+        say("box \"" + title + "\": no installed font has the glyphs of its text (install fonts-ipafont-gothic)");
         said = true;
     }
     if (covered != nullptr) FcCharSetDestroy(covered);
