@@ -62,15 +62,13 @@ bool bring_up_gtk() {
     return ok;
 }
 
-void ensure_dialog_owner() {
-    if (owner != nullptr || !bring_up_gtk()) return;
-    owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    // Kept for the whole run; it is never shown or realised.
-    g_object_ref_sink(owner);
-}
-
+// The owner comes with GTK, before the first box.
 bool box_can_open(const std::string& title) {
-    ensure_dialog_owner();
+    if (owner == nullptr && bring_up_gtk()) {
+        owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // Kept for the whole run; it is never shown or realised.
+        g_object_ref_sink(owner);
+    }
     if (owner != nullptr) return true;
     std::string display;
     for (const Box_side* side : box_sides)
@@ -276,6 +274,6 @@ std::optional<std::string> input_box(const std::string& title, const std::string
 extern "C" __attribute__((visibility("default"))) const Dialog_calls* velkari_dialog_calls(
     const Dialog_host* game) {
     box_host = game;
-    static const Dialog_calls calls{info_box, warning_box, input_box, ensure_dialog_owner};
+    static const Dialog_calls calls{info_box, warning_box, input_box};
     return &calls;
 }

@@ -84,8 +84,3 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     if (const Dialog_calls* calls = calls_for(title, NOT_SHOWN)) return calls->input_box(title, prompt, initial);
     return std::nullopt;
 }
-
-void ensure_dialog_owner() {
-    // Without the module the input box that follows says why.
-    if (module().calls != nullptr) module().calls->ensure_dialog_owner();
-}

@@ -61,7 +61,6 @@ void Manage_game::load() {
 
 void Manage_game::input_shuffle_num(Map& map) {
     for (;;) {
-        ensure_dialog_owner();
         const auto answer = input_box(INPUT_TITLE, INPUT_PROMPT, INPUT_INITIAL);
         if (!answer) break;
         if (const auto number = parse_shuffle_answer(*answer)) {
