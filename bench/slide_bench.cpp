@@ -16,6 +16,7 @@
 #include "game/main_loop.h"
 #include "game/process_wide.h"
 #include "sprites/frame_timer.h"
+#include "tests/counted_window.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "game/main_loop.h"
 #include "game/process_wide.h"
 #include "game/startup.h"
+#include "tests/counted_window.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
 #include "game/main_loop.h"
 #include "game/quit_signal.h"
+#include "game/say.h"
 #include "game/startup.h"
 #include "game/trace_output.h"
 #include "sprites/startup_error.h"
@@ -43,7 +43,7 @@ int main(int, char**) {
     try {
         start_up();
     } catch (const Startup_error& error) {
-        std::fprintf(stderr, "velkari: %s\n", error.what());
+        say(error.what());
         shut_down();
         return 1;
     }

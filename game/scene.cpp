@@ -10,10 +10,7 @@
 #include "game/lost_display.h"
 #include "game/message.h"
 #include "game/process_wide.h"
-
-int window_restore_count = 0;
-int present_count = 0;
-void (*present_watch)() = nullptr;
+#include "game/window_calls.h"
 
 namespace {
 
@@ -139,9 +136,6 @@ void draw_scene() {
 }
 
 void present() {
-    // Watched as the frame goes to the window: the moment the slide's pace
-    // counts from, whatever the window system then takes to show it.
-    if (present_watch) present_watch();
     // A slide pumps no events, so its frames must look for a lost compositor
     // themselves: EGL crashes presenting to a Wayland connection that is gone.
     end_if_display_lost();
@@ -149,20 +143,16 @@ void present() {
     // outside; its old surface then shows nothing more. Take the game window
     // back so that the next frame draws on the live surface and is seen. A
     // present that failed as the compositor went is no resize.
-    if (show_drawing_surface(window) != 0) {
+    if (!show_frame(window)) {
         end_if_display_lost();
         restore_game_window();
     }
-    ++present_count;
 }
 
 Slide_paced_presents::Slide_paced_presents() { follow_compositor_frames(false); }
 Slide_paced_presents::~Slide_paced_presents() { follow_compositor_frames(true); }
 
 void restore_game_window() {
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowSize(window, SCREEN_WIDTH * event_scale, SCREEN_HEIGHT * event_scale);
     // The platform may hand out a new surface; keep drawing on the live one.
-    screen = drawing_surface_after_restore(window);
-    ++window_restore_count;
+    screen = apply_window_mode(window);
 }

@@ -4,13 +4,6 @@
 
 #include "sprites/sdl_handles.h"
 
-// Running counts, for tests and benchmarks to observe the shell from outside.
-extern int window_restore_count;
-extern int present_count;
-// Called as every present begins when set, so that tests and benchmarks
-// can time frames.
-extern void (*present_watch)();
-
 void draw_scene();
 void draw_slide_frame();  // the scene without the message line
 void present();

@@ -1,8 +1,6 @@
 #include "sprites/image.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <filesystem>
 
 #include "game/process_wide.h"
+#include "sprites/regular_file.h"
 #include "sprites/startup_error.h"
 
 namespace {
@@ -57,15 +56,9 @@ Surface_ptr load_image(const std::string& path) {
     const auto failed = [&path](const std::string& why) {
         return Startup_error(path + " in " + folder_of(path) + ": cannot load image: " + why);
     };
-    // Non-blocking, and a regular file only: a FIFO or a device in the
-    // picture's place would hold the start for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw failed(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw failed(S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
-    }
+    std::string not_regular;
+    const int fd = open_regular_file(path, not_regular);
+    if (fd < 0) throw failed(not_regular.empty() ? std::strerror(errno) : not_regular);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const std::string why = std::strerror(errno);
