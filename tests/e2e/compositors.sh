@@ -271,7 +271,10 @@ box_given_keyboard_since() {
     gnome)
       local box
       box=$(head -c "$since" "$SCRATCH/compositor.log" | sed -n -E 's/.*FOCUS: \* Focus --> (W[0-9]+).*/\1/p' | tail -n 1)
-      grep -a -q -E "FOCUS: (\* Focus --> $box\b|W[0-9]+ has $box as a modal transient, so focusing it instead)" <<<"$news" ;;
+      # Newer mutters write each window's title after its number.
+      local named='( \([^)]*\))?'
+      grep -a -q -E "FOCUS: (\* Focus --> $box\b|W[0-9]+$named has $box$named as a modal transient, so focusing it instead)" \
+        <<<"$news" ;;
     kde) grep -a -q -F "caption=\"$title\") " <<<"$(grep -a 'kwin_core: activating ' <<<"$news")" ;;
     sway) jq -e --arg t "$title" 'select(.change == "focus" and .container.name == $t)' <<<"$news" >/dev/null ;;
   esac
