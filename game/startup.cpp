@@ -23,12 +23,12 @@
 #include "sprites/image.h"
 #include "sprites/sdl_handles.h"
 #include "sprites/slide_sound.h"
+#include "sprites/sound_output.h"
 #include "sprites/startup_error.h"
 
 namespace {
 
 constexpr const char* CAPTION = "Velkari";
-constexpr int AUDIO_CHUNK_SIZE = 1024;
 
 // Owns the process-wide objects; the pointers of process_wide.h only
 // observe. The window comes first, so that it goes last.
@@ -49,19 +49,6 @@ struct Library_report {
     std::string text;
     std::string audio;
 };
-
-// ALSA writes its own lines to stderr while SDL probes for a sound card; the
-// failure is reported once, as ours. libasound is loaded only if SDL uses it.
-void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-void silence_alsa_complaints() {
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!alsa) return;
-    using Set_handler = int (*)(Handler);
-    if (auto set = reinterpret_cast<Set_handler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(&ignore_alsa_error);
-}
 
 // libwayland writes its own line when SDL probes for a compositor with no
 // runtime directory to look in; the missing display is reported once, as
@@ -105,17 +92,6 @@ bool is_wayland() {
     return driver != nullptr && std::string(driver) == "wayland";
 }
 
-// Only the rate may follow the device: the click is handed over as signed
-// 16-bit stereo, so SDL converts anything else for us.
-std::string open_audio_output() {
-    silence_alsa_complaints();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                            AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
-        return Mix_GetError();
-    return "";
-}
-
 // The library as a whole, in one step; what failed is told by the step
 // that needs it.
 Library_report start_library() {
@@ -131,7 +107,7 @@ Library_report start_library() {
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
     if (TTF_Init() != 0) report.text = TTF_GetError();
-    report.audio = open_audio_output();
+    report.audio = open_sound_output();
     return report;
 }
 
@@ -197,12 +173,19 @@ void start_up() {
                             " (to play without sound: SDL_AUDIODRIVER=dummy)");
     owned->sound = create_slide_sound();
     slide_sound = owned->sound.get();
+    watch_sound_output();
     running = true;
 }
 
 void shut_down() {
-    const bool audio_open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+    // A watch inside a close or an open waits on a frozen sound server: the
+    // mixer, and the click it may still hold, are left to it as they are.
+    const bool mixer_ours = stop_watching_sound_output();
+    const bool audio_open = mixer_ours && Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
     if (audio_open) Mix_HaltChannel(-1);
+    // Kept reachable until the process ends.
+    [[maybe_unused]] static Slide_sound* left_to_the_watch = nullptr;
+    if (!mixer_ours && owned) left_to_the_watch = owned->sound.release();
     forget_composed_tiles();
     owned.reset();
     game_map = nullptr;
@@ -214,5 +197,8 @@ void shut_down() {
     screen = nullptr;
     if (audio_open) Mix_CloseAudio();
     TTF_Quit();
-    SDL_Quit();
+    if (mixer_ours)
+        SDL_Quit();
+    else
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }

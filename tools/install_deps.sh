@@ -42,6 +42,9 @@ test_packages=(
   piuparts
   # The Debian 13 stage copies the tree as git lists it.
   git
+  # The sound tests run a PipeWire server of their own (with its session
+  # manager and its PulseAudio server) on a null sink, and record its monitor.
+  pipewire wireplumber pipewire-pulse pulseaudio-utils
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
