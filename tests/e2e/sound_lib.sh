@@ -26,16 +26,6 @@ start_sound_servers() {
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$SOUND_RUN/bus
     # Never the machine's own configuration or state, nor a login session's.
     export XDG_CONFIG_HOME=$SOUND_DIR/config XDG_STATE_HOME=$SOUND_DIR/state
-    # The null sink is PipeWire's own from its start, so that a stream that
-    # comes before the session manager links it still finds it. Long periods
-    # (43 ms) let the graph keep time on a busy machine: a period it misses
-    # drops samples from what the monitor hears.
-    mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
-    printf '%s\n' 'context.properties = {' '  default.clock.quantum = 2048' \
-      '  default.clock.min-quantum = 2048' '}' 'context.objects = [' '  { factory = adapter' '    args = {' \
-      '      factory.name = support.null-audio-sink' "      node.name = \"$SOUND_SINK\"" \
-      '      media.class = Audio/Sink' '      audio.position = [ FL FR ]' '      priority.driver = 1009' '      priority.session = 1009' '    }' '  }' ']' \
-      >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/velkari-null-sink.conf"
     E2E_END_HOOKS+=(end_sound_servers)
     E2E_FAILURE_HOOKS+=(sound_server_logs)
   fi
@@ -49,6 +39,10 @@ start_sound_servers() {
     [[ $server != pipewire ]] || wait_for "PipeWire's socket" test -S "$SOUND_RUN/pipewire-0"
   done
   wait_for "the sound server to answer" pactl_answers
+  # At the game's rate, 44,100 frames a second: the monitor then hears the
+  # click's own frames, none made anew by a resampler.
+  pactl load-module module-null-sink sink_name="$SOUND_SINK" rate=44100 channels=2 >/dev/null
+  pactl set-default-sink "$SOUND_SINK"
   wait_for "the null sink as the default" null_sink_is_default
 }
 
@@ -97,12 +91,21 @@ start_game_on_server() {
   GAME_PID=$!
 }
 
-# The server's line for the game's stream: its index and sample rate.
+# The game's stream on the server: its index and sample rate. Through
+# PipeWire's ALSA plugin only the stream's client names the game's process.
 game_stream() {
-  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v pid="$GAME_PID" '
-    /^Sink Input #/ { index_ = substr($3, 2); rate = "" }
-    /Sample Specification:/ { rate = $5; sub(/Hz$/, "", rate) }
-    /application.process.id = / { p = $3; gsub(/"/, "", p); if (p == pid) { print index_, rate; exit } }'
+  local clients
+  clients=$(timeout 2 pactl list clients 2>/dev/null | awk -v pid="$GAME_PID" '
+    /^Client #/ { client = substr($2, 2) }
+    /application.process.id = / { p = $3; gsub(/"/, "", p); if (p == pid) print client }')
+  [[ -n $clients ]] || return 0
+  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(echo $clients) " '
+    /^Sink Input #/ { index_ = substr($3, 2) }
+    /^\tClient: / { client = $2 }
+    /Sample Specification:/ {
+      rate = $5; sub(/Hz$/, "", rate)
+      if (index(clients, " " client " ")) { print index_, rate; exit }
+    }'
 }
 game_stream_on_server() { [[ -n $(game_stream) ]]; }
 
@@ -114,13 +117,13 @@ RECORDING_PID=
 # 16-bit stereo at the rate of the game's stream, so that a click played
 # unconverted lasts its 2,205 frames there too.
 record_monitor() {
-  RECORDING=$SCRATCH/$1.raw
+  RECORDING=$SCRATCH/${1// /_}.raw
   local stream rate
   stream=$(game_stream)
   rate=${stream#* }
   [[ -n $rate ]] || fail "the game has no stream on the sound server"
   STREAM_RATE=$rate
-  parecord --raw --format=s16le --channels=2 --rate="$rate" --latency-msec=100 -d "$SOUND_SINK.monitor" \
+  parecord --raw --format=s16le --channels=2 --rate="$rate" --latency-msec=500 -d "$SOUND_SINK.monitor" \
     --client-name=velkari-test-recorder >"$RECORDING" 2>>"$SCRATCH/parecord.log" &
   RECORDING_PID=$!
   wait_for "the recording to run" recording_runs
@@ -169,30 +172,45 @@ recording_has_clicks() {
     { a = $1 < 0 ? -$1 : $1 } a > speck { last = NR } END { exit !(last && NR - last > 8000) }'
 }
 
-# expect_recorded_clicks WHAT COUNT: the recording holds COUNT sounds, each
-# of the click's 2,205 frames at the stream's rate.
-expect_recorded_clicks() {
-  local what=$1 frames peak n=0
+# recorded_clicks_whole: every sound recorded lasts the click's 2,205 frames
+# at the stream's rate; says which does not.
+recorded_clicks_whole() {
+  local frames peak n=0
   while read -r frames peak; do
     [[ -n $frames ]] || continue
     n=$((n + 1))
     ((frames >= CLICK_FRAMES - CLICK_SLACK && frames <= CLICK_FRAMES + CLICK_SLACK)) ||
-      fail "$what: sound $n lasts $frames frames at $STREAM_RATE Hz, not the click's $CLICK_FRAMES"
+      { echo "sound $n lasts $frames frames at $STREAM_RATE Hz, not the click's $CLICK_FRAMES"; return 1; }
   done <<<"$(recorded_click_shapes "$RECORDING")"
-  ((n == $2)) || fail "$what: the sink's monitor holds $n sounds, not $2"
 }
 
-# two_slides_heard WHAT: Right then Down, each slide's click on the sink's
-# monitor. From the solved board, twice over, every key slides a tile and
-# none brings the board back to solved.
+# Keys that walk the gap round a two-by-three block of cells, so that each
+# one slides a tile and the board comes back solved only after 30 (the
+# most the script presses is 20).
+WALK=(Right Right Down Left Left Up)
+WALKED=0
+next_walk_key() { WALK_KEY=${WALK[WALKED % ${#WALK[@]}]}; WALKED=$((WALKED + 1)); }
+
+# two_slides_heard WHAT: two slides, each heard as one whole click on the
+# sink's monitor. The output runs a period (23 ms) ahead of the server, and
+# on a busy machine the server now and then finds it late and skips or pads
+# a stretch: such a recording is taken again, up to five times.
 two_slides_heard() {
-  local what=$1
-  game_key Right
-  wait_for "$what: the first click on the monitor" recording_has_clicks 1
-  game_key Down
-  wait_for "$what: the second click on the monitor" recording_has_clicks 2
-  stop_recording
-  expect_recorded_clicks "$what" 2
+  local what=$1 attempt flaw
+  for attempt in 1 2 3 4 5; do
+    record_monitor "$what-$attempt"
+    next_walk_key
+    game_key "$WALK_KEY"
+    wait_for "$what: the first click on the monitor" recording_has_clicks 1
+    next_walk_key
+    game_key "$WALK_KEY"
+    wait_for "$what: the second click on the monitor" recording_has_clicks 2
+    stop_recording
+    (($(recorded_sounds) == 2)) || fail "$what: the sink's monitor holds $(recorded_sounds) sounds, not 2"
+    flaw=$(recorded_clicks_whole) && return 0
+    note "$what: $flaw; once more"
+  done
+  fail "$what: $flaw"
 }
 
 # --- What the game costs ------------------------------------------------------

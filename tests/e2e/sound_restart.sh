@@ -27,7 +27,6 @@ start_game_on_server "${game_env[@]}"
 find_game_window
 wait_for "the solved board" shot_solved
 wait_for "the game's stream on the sound server" game_stream_on_server
-record_monitor first
 two_slides_heard "before the servers went"
 
 cpu_before=$(cpu_percent 2)
@@ -53,7 +52,6 @@ if [[ $driver == alsa ]]; then
     fail "the game's memory grew from $rss_before MiB to $rss_after MiB after the sound server went"
 fi
 wait_for "the game's stream on the new sound server" game_stream_on_server
-record_monitor again
 two_slides_heard "after the servers came back"
 
 close_game_window
