@@ -48,7 +48,8 @@ int main(int, char**) {
         return 1;
     }
     run_main_loop();
-    shut_down();
+    start_quit_grace();
+    if (shut_down()) end_quit_grace();
     // What a slow reader has not taken yet goes if it fits now; the rest is dropped.
     send_queued(standard_output_traces());
     return 0;

@@ -177,7 +177,7 @@ void start_up() {
     running = true;
 }
 
-void shut_down() {
+bool shut_down() {
     // A watch inside a close or an open waits on a frozen sound server: the
     // mixer, and the click it may still hold, are left to it as they are.
     const bool mixer_ours = stop_watching_sound_output();
@@ -201,4 +201,5 @@ void shut_down() {
         SDL_Quit();
     else
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    return mixer_ours;
 }
