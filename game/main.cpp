@@ -9,6 +9,7 @@
 #include "game/main_loop.h"
 #include "game/quit_signal.h"
 #include "game/startup.h"
+#include "game/startup_deadline.h"
 #include "game/trace_output.h"
 #include "sprites/startup_error.h"
 
@@ -40,9 +41,11 @@ int main(int, char**) {
     // must not take the game in progress with it.
     std::signal(SIGPIPE, SIG_IGN);
     listen_for_quit_signals();
+    start_startup_deadline();
     try {
         start_up();
     } catch (const Startup_error& error) {
+        end_startup_deadline();
         std::fprintf(stderr, "velkari: %s\n", error.what());
         shut_down();
         return 1;

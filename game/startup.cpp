@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <dlfcn.h>
+#include <wayland-client.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "game/manage_game.h"
 #include "game/message.h"
 #include "game/process_wide.h"
+#include "game/startup_deadline.h"
 #include "game/window_icon.h"
 #include "sprites/image.h"
 #include "sprites/sdl_handles.h"
@@ -92,21 +94,46 @@ bool is_wayland() {
     return driver != nullptr && std::string(driver) == "wayland";
 }
 
+// SDL's Wayland driver takes a compositor that hangs up during its first
+// round trip for one that answered, and crashes in what follows; the game
+// asks first wherever SDL would go to Wayland (it tries X11 first).
+std::string wayland_hang_up() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* x_display = std::getenv("DISPLAY");
+    const bool sdl_tries_wayland = driver != nullptr ? std::string(driver).find("wayland") != std::string::npos
+                                                     : x_display == nullptr || x_display[0] == '\0';
+    if (!sdl_tries_wayland) return "";
+    wl_display* display = wl_display_connect(nullptr);
+    // None to be found: SDL finds none either, and says so.
+    if (display == nullptr) return "";
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    if (answered) return "";
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return std::string("the Wayland display ") + (name != nullptr && name[0] != '\0' ? name : "wayland-0") +
+           " hung up before it answered";
+}
+
 // The library as a whole, in one step; what failed is told by the step
 // that needs it.
 Library_report start_library() {
     Library_report report;
+    enter_startup_step(Startup_step::display);
     quieten_wayland_probe();
-    const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    report.video = wayland_hang_up();
+    if (report.video.empty()) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            report.video = SDL_GetError();
+        else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
+            report.video = "no display found (" + display_variable("DISPLAY") + ", " +
+                           display_variable("WAYLAND_DISPLAY") + ")";
+    }
     probing_for_wayland = false;
-    if (!video_up)
-        report.video = SDL_GetError();
-    else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
-        report.video = "no display found (" + display_variable("DISPLAY") + ", " +
-                       display_variable("WAYLAND_DISPLAY") + ")";
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
+    enter_startup_step(Startup_step::game_files);
     if (TTF_Init() != 0) report.text = TTF_GetError();
+    enter_startup_step(Startup_step::sound);
     report.audio = open_sound_output();
     return report;
 }
@@ -146,6 +173,7 @@ void start_up() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const Library_report report = start_library();
     owned.emplace();
+    enter_startup_step(Startup_step::display);
     owned->window = open_window(report);
     window = owned->window.get();
     watch_for_lost_display(window);
@@ -157,6 +185,7 @@ void start_up() {
     // The game takes keys, never text: with text input on, an input method in
     // a composing mode would take the letter commands for its own.
     SDL_StopTextInput();
+    enter_startup_step(Startup_step::game_files);
     if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
     owned->map = std::make_unique<Map>();
     game_map = owned->map.get();

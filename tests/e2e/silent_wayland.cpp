@@ -1,6 +1,6 @@
 // A Wayland display that never answers: it listens on a socket, takes
 // every client that connects and reads what it sends, and replies nothing.
-// When its standard input ends it hangs up on every client and goes.
+// It writes a line for each client it takes. Killed, it hangs up on them all.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,22 +29,23 @@ int main(int argc, char** argv) {
         std::perror("silent_wayland");
         return 1;
     }
-    std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}, {listener, POLLIN, 0}};
+    std::vector<pollfd> fds{{listener, POLLIN, 0}};
     for (;;) {
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
-        char sink[4096];
-        if (fds[0].revents != 0 && read(STDIN_FILENO, sink, sizeof sink) <= 0) break;
-        if (fds[1].revents & POLLIN) {
+        if (fds[0].revents & POLLIN) {
             const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) fds.push_back({client, POLLIN, 0});
+            if (client >= 0) {
+                fds.push_back({client, POLLIN, 0});
+                // The test waits for this line before it hangs up.
+                std::printf("client %zu\n", fds.size() - 1);
+                std::fflush(stdout);
+            }
         }
-        for (std::size_t i = 2; i < fds.size(); ++i)
+        char sink[4096];
+        for (std::size_t i = 1; i < fds.size(); ++i)
             if (fds[i].revents != 0 && read(fds[i].fd, sink, sizeof sink) <= 0) {
                 close(fds[i].fd);
                 fds[i].fd = -1;  // poll passes over it from now on
             }
     }
-    for (const pollfd& fd : fds) close(fd.fd);
-    unlink(argv[1]);
-    return 0;
 }
