@@ -43,6 +43,9 @@ struct Process_wide_objects {
     std::unique_ptr<Slide_sound> sound;
 };
 std::optional<Process_wide_objects> owned;
+// The click, when a sound output left inside its close may still hold it:
+// kept reachable until the process ends.
+Slide_sound* volatile left_to_the_watch = nullptr;
 
 // What each piece of the library said when it came up: the step that needs
 // it reports this, the real cause, rather than its own symptom.
@@ -212,8 +215,6 @@ bool shut_down() {
     const bool mixer_ours = stop_watching_sound_output();
     const bool audio_open = mixer_ours && Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
     if (audio_open) Mix_HaltChannel(-1);
-    // Kept reachable until the process ends.
-    [[maybe_unused]] static Slide_sound* left_to_the_watch = nullptr;
     if (!mixer_ours && owned) left_to_the_watch = owned->sound.release();
     forget_composed_tiles();
     owned.reset();

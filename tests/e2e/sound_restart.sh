@@ -44,7 +44,11 @@ expect_game_running "after the sound server was killed"
   fail "the game's CPU went from $cpu_before % to $cpu_after % with the sound server gone"
 
 start_sound_servers
-if [[ $driver == alsa ]]; then
+# AddressSanitizer holds freed memory back in its quarantine for a while:
+# there the resident size tells nothing of what the game gave back.
+if [[ $driver == alsa && -n ${ASAN_OPTIONS:-} ]]; then
+  note "memory after the kill not bounded under AddressSanitizer"
+elif [[ $driver == alsa ]]; then
   sleep $((killed_at + 10 - SECONDS))
   rss_after=$(resident_mib)
   note "10 s after the kill: resident $rss_after MiB"
