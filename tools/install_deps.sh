@@ -52,8 +52,12 @@ test_packages=(
 # and CPack reads the binaries with file.
 package_packages=(dpkg-dev file)
 
-# sgt-puzzles: the peer game the benchmarks start beside Velkari.
-bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles)
+# sgt-puzzles: the peer game the benchmarks start beside Velkari. The click
+# is timed on PipeWire's servers of the bench's own, read through libpulse,
+# beside gnome-taquin, whose sound reaches the server through libcanberra.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles
+  pipewire wireplumber pipewire-pulse pulseaudio-utils dbus-daemon libpulse-dev
+  gnome-taquin libcanberra-pulse xdotool imagemagick)
 
 kind=${1:-game}
 packages=("${game_packages[@]}")
