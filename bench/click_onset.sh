@@ -8,10 +8,10 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The row alone goes to standard output; the helpers' notes go with the log.
 exec 3>&1 1>&2
-# shellcheck source=../tests/e2e/lib.sh
+# shellcheck source-path=SCRIPTDIR/.. source=tests/e2e/lib.sh
 source "$root/tests/e2e/lib.sh"
 e2e_init "$1" "$2"
-# shellcheck source=../tests/e2e/sound_lib.sh
+# shellcheck source=tests/e2e/sound_lib.sh
 source "$root/tests/e2e/sound_lib.sh"
 probe=$(realpath "$3")
 presses=${4:-10}

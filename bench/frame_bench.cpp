@@ -45,9 +45,12 @@ void scene_floor(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(screen->pixels, 0, surface_bytes);
         for (const Piece& piece : game_map->pieces)
-            copy_rows(piece.img.get(), screen, static_cast<int>(piece.pos.x), static_cast<int>(piece.pos.y));
-        copy_rows(frame_img, screen, 0, FOOTER_TOP);
-        if (text) copy_rows(text.get(), screen, msg->pos.x - text->w / 2, msg->pos.y - text->h / 2);
+            copy_rows(piece.img.get(), screen, static_cast<int>(piece.pos.x) * pixel_scale,
+                      static_cast<int>(piece.pos.y) * pixel_scale);
+        copy_rows(frame_img, screen, 0, FOOTER_TOP * pixel_scale);
+        if (text)
+            copy_rows(text.get(), screen, msg->pos.x * pixel_scale - text->w / 2,
+                      msg->pos.y * pixel_scale - text->h / 2);
         benchmark::ClobberMemory();
     }
 }
@@ -57,7 +60,7 @@ void scene_blended(benchmark::State& state) {
     for (auto _ : state) {
         SDL_FillRect(screen, nullptr, 0);
         game_map->show();
-        SDL_Rect footer{0, FOOTER_TOP, 0, 0};
+        SDL_Rect footer{0, FOOTER_TOP * pixel_scale, 0, 0};
         SDL_BlitSurface(frame_img, nullptr, screen, &footer);
         msg->show();
         benchmark::ClobberMemory();
@@ -86,7 +89,7 @@ public:
 
 }  // namespace
 
-void frame_rows(char* program) {
+void frame_rows(char* program, const std::string& where) {
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[]{
         {"scene_draw", scene_draw}, {"scene_floor", scene_floor}, {"scene_blended", scene_blended}};
@@ -99,7 +102,7 @@ void frame_rows(char* program) {
     const double scene = reporter.medians["scene_draw"];
     const double floor = reporter.medians["scene_floor"];
     const double blended = reporter.medians["scene_blended"];
-    print_row({"Scene draw onto the window surface, per frame (dummy driver, median of 5)", format_us(scene),
+    print_row({"Scene draw onto the window surface, per frame (" + where + ", median of 5)", format_us(scene),
                format_us(floor) + " (memset + memcpy of the same bytes)", format_ratio(scene / floor),
                "≤ 1.5 × floor",
                std::string(scene <= 1.5 * floor ? "yes" : "NO") + "; every tile blended instead: " +

@@ -10,5 +10,3 @@ void warning_box(const std::string&, const std::string&) {}
 std::optional<std::string> input_box(const std::string&, const std::string&, const std::string&) {
     return std::nullopt;
 }
-
-void ensure_dialog_owner() {}

@@ -37,10 +37,19 @@ peer=$(PATH=$PATH:/usr/games command -v sgt-fifteen) ||
   { echo "bench/run.sh: sgt-fifteen, the peer puzzle, is not installed (Debian: sgt-puzzles)" >&2; exit 1; }
 
 xvfb_pid=
+scaled_xvfb_pid=
+weston_pid=
 display_file=$(mktemp)
+scaled_display_file=$(mktemp)
+weston_runtime=$(mktemp -d)
 cleanup() {
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -f "$display_file"
+  # Weston and the helpers it starts have a process group of their own.
+  if [[ -n "$weston_pid" ]]; then kill -- "-$weston_pid" 2>/dev/null || true; wait "$weston_pid" 2>/dev/null || true; fi
+  local pid
+  for pid in "$scaled_xvfb_pid" "$xvfb_pid"; do
+    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  done
+  rm -rf "$display_file" "$scaled_display_file" "$weston_runtime"
 }
 trap cleanup EXIT
 
@@ -77,7 +86,7 @@ if [[ -s "$display_file" ]]; then
   DISPLAY=":$(head -n 1 "$display_file")"
   export DISPLAY SDL_AUDIODRIVER=dummy
   unset SDL_VIDEODRIVER GDK_GL
-  step "${x11_steps[0]}" env XVFB_PID="$xvfb_pid" "$bench" --x11
+  step "${x11_steps[0]}" env SERVER_PID="$xvfb_pid" "$bench" --x11
   step "${x11_steps[1]}" "$build/bench/velkari_probe" "$build/velkari" "$build/bench/velkari_bare_window" \
     "$peer" "$root/data" "$rounds"
 else
@@ -87,6 +96,34 @@ fi
 # On a display and a sound server of its own.
 step "key to the click's onset on PipeWire, beside gnome-taquin" \
   bash "$root/bench/click_onset.sh" "$build/velkari" "$root/data" "$build/bench/velkari_click_onset" 10
+
+# The desktop at 200 %: on X11 by GDK_SCALE, and on Weston at --scale=2 as a
+# Wayland client, each in an X server with room for the window at 800 x 1000.
+scaled_steps=("scene, slide and idle loop at 2 ×, Xvfb with GDK_SCALE=2"
+              "scene, slide and idle loop at 2 ×, Weston at --scale=2 nested in Xvfb")
+Xvfb -displayfd 3 -screen 0 1280x1280x24 -nolisten tcp 3>"$scaled_display_file" 2>>"$log" &
+scaled_xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$scaled_display_file" ]] && break; sleep 0.1; done
+if [[ -s "$scaled_display_file" ]]; then
+  scaled_display=":$(head -n 1 "$scaled_display_file")"
+  step "${scaled_steps[0]}" env DISPLAY="$scaled_display" GDK_SCALE=2 SERVER_PID="$scaled_xvfb_pid" \
+    "$bench" --scaled "Xvfb window"
+  printf '%s\n' '[core]' 'idle-time=0' '[shell]' 'panel-position=none' 'locking=false' 'animation=none' \
+    'startup-animation=none' >"$weston_runtime/weston.ini"
+  DISPLAY="$scaled_display" XDG_RUNTIME_DIR="$weston_runtime" setsid weston --backend=x11-backend.so \
+    --socket=velkari-bench --width=600 --height=600 --scale=2 --use-pixman \
+    --config="$weston_runtime/weston.ini" >>"$log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 100); do [[ -S "$weston_runtime/velkari-bench" ]] && break; sleep 0.1; done
+  if [[ -S "$weston_runtime/velkari-bench" ]]; then
+    step "${scaled_steps[1]}" env -u DISPLAY XDG_RUNTIME_DIR="$weston_runtime" WAYLAND_DISPLAY=velkari-bench \
+      SERVER_PID="$weston_pid" "$bench" --scaled "Weston, Wayland"
+  else
+    not_measured "${scaled_steps[1]}" "Weston did not start"
+  fi
+else
+  for name in "${scaled_steps[@]}"; do not_measured "$name" "Xvfb did not start"; done
+fi
 
 echo
 echo "Velkari benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores online" \

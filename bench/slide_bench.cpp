@@ -16,6 +16,7 @@
 #include "game/main_loop.h"
 #include "game/process_wide.h"
 #include "sprites/frame_timer.h"
+#include "tests/counted_window.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool timed_slide(SDL_Keycode key, std::size_t frames, Slide& slide) {
 
 }  // namespace
 
-void slide_rows() {
+void slide_rows(const std::string& where) {
     const std::size_t frames = frames_of_one_cell();
     const double ideal = static_cast<double>(frames) * PERIOD;
     present_watch = note_present;
@@ -80,11 +81,11 @@ void slide_rows() {
             : "; " + std::to_string(SLIDES - slides.size()) + " of " + std::to_string(SLIDES) +
                   " not taken: a key moved no tile, or its slide was not " + frames_text + " frames";
     if (slides.empty()) {
-        print_row({figure + " (dummy driver)", "not measured", ideal_text, "—", "within 1 %",
+        print_row({figure + " (" + where + ")", "not measured", ideal_text, "—", "within 1 %",
                    "not measured" + missed});
         return;
     }
-    const std::string of = " (dummy driver, median of " + std::to_string(slides.size()) + ")";
+    const std::string of = " (" + where + ", median of " + std::to_string(slides.size()) + ")";
 
     std::vector<double> totals, periods, waits;
     for (const Slide& s : slides) {

@@ -12,6 +12,7 @@
 #include "game/main_loop.h"
 #include "game/process_wide.h"
 #include "game/startup.h"
+#include "tests/counted_window.h"
 
 namespace {
 
@@ -47,9 +48,14 @@ void x11_rows() {
     print_row({"start_up() in-process, cold (Xvfb, dummy audio)", format_ms(start_up_time), "—", "—",
                "report", "then its first frame drawn, events taken, presented: " + format_ms(first_frame)});
 
-    // The loop never waits: it draws and presents as often as it can.
+    idle_row("under Xvfb");
+}
+
+void idle_row(const std::string& where) {
+    // The loop never waits: it draws and presents as often as it can, as
+    // far as the window system lets it.
     constexpr double IDLE_SECONDS = 2.0;
-    const char* xvfb = std::getenv("XVFB_PID");
+    const char* xvfb = std::getenv("SERVER_PID");
     const int presents_before = present_count;
     const double cpu_before = cpu_now();
     const double xvfb_before = xvfb ? cpu_of(xvfb) : 0;
@@ -58,7 +64,7 @@ void x11_rows() {
     const double wall = now() - begun;
     std::string note =
         "the game's process " + format_percent((cpu_now() - cpu_before) / wall) + " of one core";
-    if (xvfb) note += ", the X server " + format_percent((cpu_of(xvfb) - xvfb_before) / wall);
-    print_row({"Idle loop under Xvfb: frames per second, nothing changing",
+    if (xvfb) note += ", the display server " + format_percent((cpu_of(xvfb) - xvfb_before) / wall);
+    print_row({"Idle loop " + where + ": frames per second, nothing changing",
                format_count((present_count - presents_before) / wall, "fps"), "—", "—", "report", note});
 }

@@ -32,11 +32,7 @@ void Map::show() const {
     for (const Piece& piece : pieces) piece.show();
 }
 
-bool Map::is_movable(int direction) const {
-    const int e = empty_idx();
-    const std::vector<int>& near = movable_tbl[e];
-    return std::find(near.begin(), near.end(), e + direction) != near.end();
-}
+bool Map::is_movable(int direction) const { return ::is_movable(values, direction); }
 
 void Map::set_piece() {
     for (int i = 0; i < CELL_COUNT; ++i)

@@ -4,7 +4,8 @@
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
-set(velkari_hardened velkari velkari_dialogs velkari_core velkari_rules velkari_frame_timer)
+set(velkari_hardened velkari velkari_dialogs velkari_board_rules velkari_sprite_rules velkari_game_rules
+                     velkari_board velkari_sprites velkari_game velkari_frame_timer)
 set_target_properties(${velkari_hardened} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 foreach(target ${velkari_hardened})
   target_compile_options(${target} PRIVATE -fstack-protector-strong)

@@ -25,7 +25,6 @@ struct Dialog_calls {
     void (*warning_box)(const std::string& title, const std::string& message);
     std::optional<std::string> (*input_box)(const std::string& title, const std::string& prompt,
                                             const std::string& initial);
-    void (*ensure_dialog_owner)();
 };
 
 constexpr const char* DIALOG_MODULE_FILE = "velkari-dialogs.so";

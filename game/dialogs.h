@@ -11,6 +11,3 @@ void warning_box(const std::string& title, const std::string& message);
 // The entered text (possibly empty) on confirm; nothing on cancel or close.
 std::optional<std::string> input_box(const std::string& title, const std::string& prompt,
                                      const std::string& initial);
-
-// Makes sure the service has its hidden owner window before an input box.
-void ensure_dialog_owner();

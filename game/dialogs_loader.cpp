@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "game/lost_display.h"
 #include "game/process_wide.h"
 #include "game/quit_signal.h"
+#include "game/say.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ const Loaded_module& module() {
 // without them, and why.
 const Dialog_calls* calls_for(const std::string& title, const char* without) {
     if (module().calls != nullptr) return module().calls;
-    std::fprintf(stderr, "velkari: box \"%s\" %s: %s\n", title.c_str(), without, module().why_not.c_str());
-    std::fflush(stderr);
+    say("box \"" + title + "\" " + without + ": " + module().why_not);
     return nullptr;
 }
 
@@ -84,9 +83,4 @@ std::optional<std::string> input_box(const std::string& title, const std::string
                                      const std::string& initial) {
     if (const Dialog_calls* calls = calls_for(title, NOT_SHOWN)) return calls->input_box(title, prompt, initial);
     return std::nullopt;
-}
-
-void ensure_dialog_owner() {
-    // Without the module the input box that follows says why.
-    if (module().calls != nullptr) module().calls->ensure_dialog_owner();
 }

@@ -99,7 +99,9 @@ void handle_event(const SDL_Event& event) {
                 run_action(action_for_key(event.key.keysym.sym, event.key.keysym.scancode));
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) handle_left_press(event.button.x, event.button.y);
+            // Clicks are read in the desktop's units, so a trace reads the same at any scale.
+            if (event.button.button == SDL_BUTTON_LEFT)
+                handle_left_press(event.button.x / event_scale, event.button.y / event_scale);
             break;
         default: break;
     }

@@ -6,8 +6,11 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "game/say.h"
+#include "game/wayland_display_name.h"
 
 namespace {
 
@@ -15,16 +18,9 @@ namespace {
 wl_display* game_wayland = nullptr;
 
 [[noreturn]] void end_for_lost(const char* name) {
-    std::fprintf(stderr, "velkari: lost the connection to the display %s\n", name);
-    std::fflush(stderr);
+    say(std::string("lost the connection to the display ") + name);
     // No destructor runs: each would talk to the server that is gone.
     std::_Exit(1);
-}
-
-// What libwayland connected to: WAYLAND_DISPLAY, or its default.
-const char* wayland_display_name() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    return name != nullptr && name[0] != '\0' ? name : "wayland-0";
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
 #include "game/main_loop.h"
 #include "game/quit_signal.h"
+#include "game/say.h"
 #include "game/startup.h"
 #include "game/startup_deadline.h"
 #include "game/trace_output.h"
@@ -46,7 +46,7 @@ int main(int, char**) {
         start_up();
     } catch (const Startup_error& error) {
         end_startup_deadline();
-        std::fprintf(stderr, "velkari: %s\n", error.what());
+        say(error.what());
         shut_down();
         return 1;
     }

@@ -1,11 +1,12 @@
 #include "game/manage_game.h"
 
-#include <iostream>
+#include <string>
 
 #include "board/map.h"
 #include "game/dialogs.h"
 #include "game/message.h"
 #include "game/save_file.h"
+#include "game/say.h"
 #include "game/shuffle_answer.h"
 #include "game/process_wide.h"
 
@@ -38,7 +39,7 @@ void Manage_game::save() {
     const Save_record record{game_map->values, game_map->counter};
     const auto written = write_save_file(DATA_FILE, format_record(record));
     if (const Refusal* refusal = refusal_of(written)) {
-        std::cerr << DATA_FILE << ": not saved: " << refusal->reason << std::endl;
+        say(std::string(DATA_FILE) + ": not saved: " + refusal->reason);
         return;
     }
     msg->set_string(SAVED_MESSAGE);
@@ -47,7 +48,7 @@ void Manage_game::save() {
 void Manage_game::load() {
     const auto read = read_save_record(DATA_FILE);
     if (const Refusal* refusal = refusal_of(read)) {
-        std::cerr << DATA_FILE << ": not loaded: " << refusal->reason << std::endl;
+        say(std::string(DATA_FILE) + ": not loaded: " + refusal->reason);
         return;
     }
     const auto& record = std::get<Save_record>(read);
@@ -60,7 +61,6 @@ void Manage_game::load() {
 
 void Manage_game::input_shuffle_num(Map& map) {
     for (;;) {
-        ensure_dialog_owner();
         const auto answer = input_box(INPUT_TITLE, INPUT_PROMPT, INPUT_INITIAL);
         if (!answer) break;
         if (const auto number = parse_shuffle_answer(*answer)) {

@@ -10,7 +10,7 @@ constexpr int MESSAGE_FONT_NOMINAL = 30;
 class Message {
 public:
     Font_ptr font;
-    SDL_Point pos;  // the window pixel the text is centred on
+    SDL_Point pos;  // the point the text is centred on, in the desktop's units
     std::string msg;
 
     explicit Message(SDL_Point pos);

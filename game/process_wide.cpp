@@ -12,6 +12,8 @@ SDL_Surface* frame_img = nullptr;
 Message* msg = nullptr;
 Slide_sound* slide_sound = nullptr;
 bool running = false;
+int pixel_scale = 1;
+int event_scale = 1;
 
 void set_message(const std::string& text) { msg->set_string(text); }
 

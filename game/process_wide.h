@@ -25,6 +25,14 @@ extern Message* msg;
 extern Slide_sound* slide_sound;
 extern bool running;
 
+// The desktop's scale: every place and size the game knows is in the
+// desktop's units, and the window has `pixel_scale` device pixels to each.
+// The window system counts the window's size and its events in units of its
+// own, `event_scale` to the desktop's (device pixels on X11, where it is the
+// same, and the desktop's units on Wayland, where it is 1).
+extern int pixel_scale;
+extern int event_scale;
+
 // What the board's completion needs of the shell: the footer's message line
 // and a modal information box.
 void set_message(const std::string& text);

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 
+#include "sprites/regular_file.h"
+
 namespace {
 
 std::string reason_of(int err) {
@@ -183,14 +185,10 @@ Or_refusal<std::size_t> write_save_file(const std::string& path, const std::stri
 }
 
 Or_refusal<std::string> read_save_file(const std::string& path) {
-    // Non-blocking, so that a FIFO without a writer cannot hold the game at open.
-    const Open_file file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    std::string not_regular;
+    const Open_file file{open_regular_file(path, not_regular)};
+    if (file.fd < 0 && !not_regular.empty()) return Refusal{not_regular};
     if (file.fd < 0) return Refusal{errno == ENOENT ? "no such file" : reason_of(errno)};
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return Refusal{reason_of(errno)};
-    if (S_ISDIR(st.st_mode)) return Refusal{"is a directory"};
-    // A device or a pipe may never end.
-    if (!S_ISREG(st.st_mode)) return Refusal{"is not a regular file"};
 
     // One byte past the limit tells whether the file goes on.
     std::string bytes(SAVE_READ_LIMIT + 1, '\0');

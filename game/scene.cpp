@@ -5,14 +5,12 @@
 
 #include "board/constants.h"
 #include "board/map.h"
+#include "game/drawing_surface.h"
 #include "game/footer.h"
 #include "game/lost_display.h"
 #include "game/message.h"
 #include "game/process_wide.h"
-
-int window_restore_count = 0;
-int present_count = 0;
-void (*present_watch)() = nullptr;
+#include "game/window_calls.h"
 
 namespace {
 
@@ -75,7 +73,7 @@ void show_tiles_on_cleared_board() {
 // The footer stands on the cleared board's black too, unless a tile larger
 // than its cell reaches into it.
 void show_footer() {
-    SDL_Rect footer{0, FOOTER_TOP, frame_img->w, frame_img->h};
+    SDL_Rect footer{0, FOOTER_TOP * pixel_scale, frame_img->w, frame_img->h};
     bool on_clear = !SDL_MUSTLOCK(screen);
     for (const Piece& piece : game_map->pieces) {
         const SDL_Rect tile = piece.drawn_rect();
@@ -110,7 +108,8 @@ const SDL_Surface* tile_on_black(int k) {
     const SDL_Surface* img = game_map->pieces[k].img.get();
     // A larger picture reaches into its neighbours' cells, where the board
     // is not black: such a tile is always blended.
-    return on_black(composed_tiles[k], img, img->w <= PIECE_SIZE && img->h <= PIECE_SIZE);
+    const int cell = PIECE_SIZE * pixel_scale;
+    return on_black(composed_tiles[k], img, img->w <= cell && img->h <= cell);
 }
 
 void forget_composed_tiles() {
@@ -137,9 +136,6 @@ void draw_scene() {
 }
 
 void present() {
-    // Watched as the frame goes to the window: the moment the slide's pace
-    // counts from, whatever the window system then takes to show it.
-    if (present_watch) present_watch();
     // A slide pumps no events, so its frames must look for a lost compositor
     // themselves: EGL crashes presenting to a Wayland connection that is gone.
     end_if_display_lost();
@@ -147,17 +143,16 @@ void present() {
     // outside; its old surface then shows nothing more. Take the game window
     // back so that the next frame draws on the live surface and is seen. A
     // present that failed as the compositor went is no resize.
-    if (SDL_UpdateWindowSurface(window) != 0) {
+    if (!show_frame(window)) {
         end_if_display_lost();
         restore_game_window();
     }
-    ++present_count;
 }
 
+Slide_paced_presents::Slide_paced_presents() { follow_compositor_frames(false); }
+Slide_paced_presents::~Slide_paced_presents() { follow_compositor_frames(true); }
+
 void restore_game_window() {
-    SDL_SetWindowFullscreen(window, 0);
-    SDL_SetWindowSize(window, SCREEN_WIDTH, SCREEN_HEIGHT);
     // The platform may hand out a new surface; keep drawing on the live one.
-    screen = SDL_GetWindowSurface(window);
-    ++window_restore_count;
+    screen = apply_window_mode(window);
 }

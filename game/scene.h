@@ -4,17 +4,20 @@
 
 #include "sprites/sdl_handles.h"
 
-// Running counts, for tests and benchmarks to observe the shell from outside.
-extern int window_restore_count;
-extern int present_count;
-// Called as every present begins when set, so that tests and benchmarks
-// can time frames.
-extern void (*present_watch)();
-
 void draw_scene();
 void draw_slide_frame();  // the scene without the message line
 void present();
 void restore_game_window();
+
+// For the length of one slide its presents keep the slide's own pace, not
+// the compositor's: a compositor that repaints slower than 60 times a second
+// would stretch the slide.
+struct Slide_paced_presents {
+    Slide_paced_presents();
+    ~Slide_paced_presents();
+    Slide_paced_presents(const Slide_paced_presents&) = delete;
+    Slide_paced_presents& operator=(const Slide_paced_presents&) = delete;
+};
 
 // Readies every tile as it shows on the cleared board's black, in the
 // window's format, so that a frame copies it rather than blending it. The

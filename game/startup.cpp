@@ -1,12 +1,14 @@
 #include "game/startup.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <dlfcn.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "board/map.h"
+#include "game/desktop_scale.h"
+#include "game/drawing_surface.h"
 #include "game/footer.h"
 #include "game/lost_display.h"
 #include "game/manage_game.h"
@@ -99,9 +103,10 @@ bool is_wayland() {
 
 // SDL's Wayland driver takes a compositor that hangs up during its first
 // round trip for one that answered, and crashes in what follows; the game
-// asks first wherever SDL would go to Wayland (it tries X11 first).
+// asks first wherever SDL would go to Wayland: where it is asked for (by the
+// player, or on a Wayland session), or where there is no X display.
 std::string wayland_hang_up() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     const char* x_display = std::getenv("DISPLAY");
     const bool sdl_tries_wayland = driver != nullptr ? std::string(driver).find("wayland") != std::string::npos
                                                      : x_display == nullptr || x_display[0] == '\0';
@@ -117,17 +122,33 @@ std::string wayland_hang_up() {
            " hung up before it answered";
 }
 
+// On a Wayland session the game is a Wayland client itself, drawn at the
+// buffer scale: through Xwayland a compositor could only stretch it. Where
+// that connection fails SDL goes on to X11. A player's SDL_VIDEODRIVER wins.
+bool prefer_wayland_on_its_session() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const bool wayland_session =
+        (display != nullptr && *display != '\0') || (session != nullptr && std::string(session) == "wayland");
+    if (!wayland_session || std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
+    return true;
+}
+
 // The library as a whole, in one step; what failed is told by the step
 // that needs it.
 Library_report start_library() {
     Library_report report;
     enter_startup_step(Startup_step::display);
+    const bool only_displays = prefer_wayland_on_its_session();
     quieten_wayland_probe();
     report.video = wayland_hang_up();
     if (report.video.empty()) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+        // With only the two displays to try, SDL's own reason names neither.
+        if (!video_up && !only_displays)
             report.video = SDL_GetError();
-        else if (is_invisible_fallback(SDL_GetCurrentVideoDriver()))
+        else if (!video_up || is_invisible_fallback(SDL_GetCurrentVideoDriver()))
             report.video = "no display found (" + display_variable("DISPLAY") + ", " +
                            display_variable("WAYLAND_DISPLAY") + ")";
     }
@@ -143,9 +164,10 @@ Library_report start_library() {
 
 // Everything is drawn in software onto the window surface; a GL context
 // behind it on X11 would only add tens of MiB and slow the start. SDL's own
-// surface knows no deep-colour (30-bit) visual, and Wayland's driver has no
-// surface without GL: there SDL's default, a texture it draws for us, serves.
-// SDL makes its choice once, when the surface is first asked for.
+// surface knows no deep-colour (30-bit) visual: there SDL's default, a
+// texture it draws for us, serves. On Wayland the game hands over a texture
+// itself (game/drawing_surface.h). SDL makes its choice once, when the
+// surface is first asked for.
 void choose_window_surface(SDL_Window* window) {
     if (!is_wayland() && SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_UNKNOWN)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -155,16 +177,42 @@ std::string or_no_reason(const char* reason) {
     return reason != nullptr && *reason != '\0' ? reason : "the video driver gave no reason";
 }
 
+// SDL on X11 counts device pixels and knows no desktop scale: the window is
+// made larger by the scale GTK gives the boxes. On Wayland SDL counts the
+// desktop's units and draws at the buffer scale; a fractional one draws at
+// the next whole scale, which the compositor shrinks.
+void take_desktop_scale(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        const int scale = x11_desktop_scale(info.info.x11.display);
+        SDL_SetWindowSize(window, SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale);
+    }
+    int w = 0;
+    int h = 0;
+    int pixels_w = 0;
+    int pixels_h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &pixels_w, &pixels_h);
+    event_scale = std::clamp(w / SCREEN_WIDTH, 1, MAX_DESKTOP_SCALE);
+    pixel_scale = std::clamp((pixels_w + SCREEN_WIDTH - 1) / SCREEN_WIDTH, 1, MAX_DESKTOP_SCALE);
+}
+
 Window_ptr open_window(const Library_report& report) {
     if (!report.video.empty()) throw Startup_error("window: cannot start video: " + report.video);
-    Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     SCREEN_WIDTH, SCREEN_HEIGHT, 0)};
+    // On X11 hidden until it has the desktop's size, so that it never shows
+    // at another; a Wayland compositor takes its size limits only from the start.
+    const Uint32 hidden = is_wayland() ? 0 : SDL_WINDOW_HIDDEN;
+    Window_ptr made{SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_WIDTH,
+                                     SCREEN_HEIGHT, SDL_WINDOW_ALLOW_HIGHDPI | hidden)};
     if (!made) throw Startup_error("window: cannot open: " + or_no_reason(SDL_GetError()));
+    take_desktop_scale(made.get());
     // SDL tells a Wayland compositor no size limits for a window that cannot
     // be resized; with them the compositor floats it at its size (sway) and
     // offers no maximise (KWin). On X11 SDL already sets the same.
-    SDL_SetWindowMinimumSize(made.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-    SDL_SetWindowMaximumSize(made.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    SDL_SetWindowMinimumSize(made.get(), SCREEN_WIDTH * event_scale, SCREEN_HEIGHT * event_scale);
+    SDL_SetWindowMaximumSize(made.get(), SCREEN_WIDTH * event_scale, SCREEN_HEIGHT * event_scale);
+    SDL_ShowWindow(made.get());
     return made;
 }
 
@@ -181,7 +229,7 @@ void start_up() {
     window = owned->window.get();
     watch_for_lost_display(window);
     choose_window_surface(window);
-    screen = SDL_GetWindowSurface(window);
+    screen = open_drawing_surface(window);
     if (!screen) throw Startup_error("window: no drawing surface: " + or_no_reason(SDL_GetError()));
     SDL_SetWindowTitle(window, CAPTION);
     set_window_icon(window);
@@ -195,7 +243,7 @@ void start_up() {
     compose_tiles_on_black();
     owned->commands = std::make_unique<Manage_game>();
     game = owned->commands.get();
-    owned->frame = load_image(FRAME_IMAGE);
+    owned->frame = load_image_at_scale(FRAME_IMAGE, pixel_scale);
     frame_img = owned->frame.get();
     owned->message = std::make_unique<Message>(MESSAGE_CENTRE);
     msg = owned->message.get();
@@ -217,6 +265,7 @@ bool shut_down() {
     if (audio_open) Mix_HaltChannel(-1);
     if (!mixer_ours && owned) left_to_the_watch = owned->sound.release();
     forget_composed_tiles();
+    close_drawing_surface();
     owned.reset();
     game_map = nullptr;
     game = nullptr;
@@ -225,6 +274,8 @@ bool shut_down() {
     slide_sound = nullptr;
     window = nullptr;
     screen = nullptr;
+    pixel_scale = 1;
+    event_scale = 1;
     if (audio_open) Mix_CloseAudio();
     TTF_Quit();
     if (mixer_ours)

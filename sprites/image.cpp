@@ -1,8 +1,6 @@
 #include "sprites/image.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <filesystem>
 
 #include "game/process_wide.h"
+#include "sprites/regular_file.h"
 #include "sprites/startup_error.h"
 
 namespace {
@@ -57,15 +56,9 @@ Surface_ptr load_image(const std::string& path) {
     const auto failed = [&path](const std::string& why) {
         return Startup_error(path + " in " + folder_of(path) + ": cannot load image: " + why);
     };
-    // Non-blocking, and a regular file only: a FIFO or a device in the
-    // picture's place would hold the start for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw failed(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw failed(S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
-    }
+    std::string not_regular;
+    const int fd = open_regular_file(path, not_regular);
+    if (fd < 0) throw failed(not_regular.empty() ? std::strerror(errno) : not_regular);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const std::string why = std::strerror(errno);
@@ -86,4 +79,36 @@ Surface_ptr load_image(const std::string& path) {
     SDL_SetSurfaceBlendMode(converted.get(),
                             is_opaque(converted.get()) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return converted;
+}
+
+std::string scaled_image_name(const std::string& path, int scale) {
+    std::string suffix(1, '@');
+    suffix += std::to_string(scale);
+    suffix += 'x';
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+Surface_ptr load_image_at_scale(const std::string& path, int scale) {
+    if (scale <= 1) return load_image(path);
+    const std::string drawn_for_scale = scaled_image_name(path, scale);
+    if (::access(drawn_for_scale.c_str(), F_OK) == 0) {
+        try {
+            return load_image(drawn_for_scale);
+        } catch (const Startup_error& error) {
+            // The 1x picture still serves, only less sharp.
+            std::fprintf(stderr, "velkari: %s; the 1x picture is drawn larger\n", error.what());
+        }
+    }
+    Surface_ptr plain = load_image(path);
+    Surface_ptr larger{SDL_CreateRGBSurfaceWithFormat(0, plain->w * scale, plain->h * scale,
+                                                      plain->format->BitsPerPixel, plain->format->format)};
+    if (!larger || SDL_SoftStretchLinear(plain.get(), nullptr, larger.get(), nullptr) != 0)
+        throw Startup_error(path + ": cannot scale image: " + SDL_GetError());
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetSurfaceBlendMode(plain.get(), &mode);
+    SDL_SetSurfaceBlendMode(larger.get(), mode);
+    return larger;
 }

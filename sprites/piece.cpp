@@ -14,15 +14,19 @@ namespace {
 
 constexpr int TILE_FONT_NOMINAL = 100;
 
-// Fractional positions of a slide land on the nearest whole pixel.
+// Fractional positions of a slide land on the nearest whole device pixel:
+// at scale 2 a tile moves in half-unit steps.
 SDL_Rect pixel_rect(Pixel_pos pos) {
-    return {static_cast<int>(std::lround(pos.x)), static_cast<int>(std::lround(pos.y)), 0, 0};
+    return {static_cast<int>(std::lround(pos.x * pixel_scale)), static_cast<int>(std::lround(pos.y * pixel_scale)),
+            0, 0};
 }
 
 }  // namespace
 
 Piece::Piece(const std::string& back_img, Pixel_pos pos)
-    : pos(pos), img(load_image(back_img)), font(open_default_font(TILE_FONT_NOMINAL)) {}
+    : pos(pos),
+      img(load_image_at_scale(back_img, pixel_scale)),
+      font(open_default_font(TILE_FONT_NOMINAL * pixel_scale)) {}
 
 void Piece::create(int number) {
     Surface_ptr copy{SDL_DuplicateSurface(img.get())};
@@ -58,6 +62,7 @@ bool Piece::is_clicked(Pixel_pos mouse_pos) const {
 bool Piece::move(Pixel_pos moved_pos, double speed) {
     if (!is_inside_board(moved_pos)) return false;
     Frame_timer timer;
+    const Slide_paced_presents own_pace;
     slide_sound->play();
     while (const auto next = slide_step(pos, moved_pos, speed)) {
         pos = *next;

@@ -202,7 +202,6 @@ TEST_F(GameTest, ShuffleCountBoxRefusesBadAnswersUntilAGoodOneOrCancel) {
         }
         EXPECT_EQ(inputs, static_cast<int>(exchange.answers.size()));
         EXPECT_EQ(warnings, exchange.warnings);
-        EXPECT_EQ(dialog_script().owner_checks, inputs);
         EXPECT_EQ(window_restore_count, 1);
         EXPECT_EQ(game_map->shuffle_num, exchange.shuffle_num_after);
     }

@@ -14,6 +14,7 @@
 #include "game/main_loop.h"
 #include "game/message.h"
 #include "game/process_wide.h"
+#include "tests/counted_window.h"
 #include "tests/scripted_dialogs.h"
 #include "tools/scratch_dir.h"
 

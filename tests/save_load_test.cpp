@@ -440,7 +440,7 @@ TEST_F(GameTest, BadSaveFileChangesNothingAndSaysWhyInOneLine) {
         push_key(SDLK_l);
         run_batch();
         EXPECT_EQ(err.text(),
-                  "puzzle.data: not loaded: " + c.reason + "\n")
+                  "velkari: puzzle.data: not loaded: " + c.reason + "\n")
             << c.what;
         EXPECT_EQ(game_map->values, before) << c.what;
         EXPECT_EQ(game_map->counter, 1) << c.what;
@@ -459,7 +459,7 @@ TEST_F(GameTest, FailedSaveKeepsTheMessageLineAndSaysWhy) {
     push_key(SDLK_s);
     run_batch();
     EXPECT_EQ(err.text(),
-              "puzzle.data: not saved: cannot replace: is a directory\n");
+              "velkari: puzzle.data: not saved: cannot replace: is a directory\n");
     EXPECT_EQ(msg->msg, "1");
     EXPECT_EQ(entries(scratch), images_and_save);
     EXPECT_TRUE(fs::is_empty(DATA_FILE));

@@ -1,7 +1,7 @@
 #include "tests/scripted_dialogs.h"
 
 #include "game/dialogs.h"
-#include "game/process_wide.h"
+#include "tests/counted_window.h"
 
 Dialog_script& dialog_script() {
     static Dialog_script script;
@@ -37,6 +37,3 @@ std::optional<std::string> input_box(const std::string& title, const std::string
     script.answers.pop_front();
     return answer;
 }
-
-
-void ensure_dialog_owner() { ++dialog_script().owner_checks; }

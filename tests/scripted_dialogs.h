@@ -19,7 +19,6 @@ struct Shown_box {
 struct Dialog_script {
     std::vector<Shown_box> shown;
     std::deque<std::optional<std::string>> answers;  // nullopt: the player cancels
-    int owner_checks = 0;
     std::function<void(const Shown_box&)> on_show;  // runs while the box is open
 };
 

@@ -21,13 +21,16 @@ if [[ ! -e $trixie/ready ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap >/dev/null
   rm -rf --one-file-system "$trixie"
   mkdir -p "$trixie"
+  echo "velkari: making a bare Debian 13 root with debootstrap (its log: ${trixie#"$src"/}/debootstrap.log)"
   debootstrap_root trixie "$trixie/root" "$trixie/debootstrap.log" ||
     { echo "debian13_root: no bare Debian 13 root" >&2; exit 1; }
   touch "$trixie/ready"
 fi
+echo "velkari: copying the tree into the root and running the test command there"
 rm -rf "$trixie/root/velkari"
 copy_tree "$src" "$trixie/root/velkari"
 cp /etc/resolv.conf "$trixie/root/etc/resolv.conf"
 mount_system "$trixie/root"
 chroot "$trixie/root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root LC_ALL=C.UTF-8 CI="${CI:-}" bash /velkari/tools/test.sh
+  HOME=/root LC_ALL=C.UTF-8 CI="${CI:-}" VELKARI_STAGE=debian-13 VELKARI_ROOT_SEEN_AS="$trixie/root" \
+  bash /velkari/tools/test.sh

@@ -32,10 +32,16 @@ test_packages=(
   x11-xkb-utils libxtst-dev
   # The Wayland tests nest Weston in Xvfb.
   weston
+  # The scale test publishes a desktop's scale over XSETTINGS as Xfce and
+  # GNOME's X11 session do.
+  xsettingsd
   # ...and the desktops' own compositors the same way: GNOME's mutter and
   # KDE's kwin_wayland, each in a D-Bus session of its own, and sway, whose
   # window tree jq reads.
   mutter kwin-wayland sway dbus-daemon jq
+  # Every Plasma desktop has Breeze, KWin's window decorations; without it
+  # KWin 6 asks the game to draw its own title bar, which SDL never does.
+  kwin-style-breeze
   # The install test checks the .deb with lintian; CI makes a Debian 13 root.
   lintian debootstrap
   # The install tests install and purge the .deb in a bare root.
@@ -52,10 +58,11 @@ test_packages=(
 # and CPack reads the binaries with file.
 package_packages=(dpkg-dev file)
 
-# sgt-puzzles: the peer game the benchmarks start beside Velkari. The click
-# is timed on PipeWire's servers of the bench's own, read through libpulse,
-# beside gnome-taquin, whose sound reaches the server through libcanberra.
-bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles
+# sgt-puzzles: the peer game the benchmarks start beside Velkari; Weston
+# for the figures of the game as a Wayland client. The click is timed on
+# PipeWire's servers of the bench's own, read through libpulse, beside
+# gnome-taquin, whose sound reaches the server through libcanberra.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles weston
   pipewire wireplumber pipewire-pulse pulseaudio-utils dbus-daemon libpulse-dev
   gnome-taquin libcanberra-pulse xdotool imagemagick)
 
@@ -93,20 +100,37 @@ apt=("${as_root[@]}" apt-get -q -o DPkg::Lock::Timeout=600 -o Dpkg::Progress-Fan
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
+# VELKARI_APT_LOG, when set, takes apt's lines package by package (the test
+# command's long runs); the console then shows a line per 50 packages.
+apt_log=${VELKARI_APT_LOG:-}
+if [[ -n $apt_log ]]; then
+  mkdir -p "$(dirname "$apt_log")"
+  : >"$apt_log"
+fi
+
 # progress: apt's lines that say how far it is, indented under ours; the
 # rest (the lists of names, debconf's notes) stays in the log.
 progress() {
-  local line unpacking=
+  local line unpacking= set_up=0
   while IFS= read -r line; do
     case $line in
       Hit:* | Get:* | Ign:* | Err:* | Fetched* | "Need to get"* | *" newly installed, "*)
-        echo "  $line" ;;
+        if [[ -z $apt_log ]]; then echo "  $line"; else echo "$line" >>"$apt_log"; fi
+        [[ -z $apt_log || $line != *" newly installed, "* ]] || echo "  $line" ;;
       Unpacking* | "Setting up"* | "Processing triggers"*)
         if [[ -z $unpacking ]]; then
           echo "velkari: unpacking and setting up the packages"
           unpacking=yes
         fi
-        echo "  $line" ;;
+        if [[ -z $apt_log ]]; then
+          echo "  $line"
+        else
+          echo "$line" >>"$apt_log"
+          if [[ $line == "Setting up"* ]]; then
+            set_up=$((set_up + 1))
+            ((set_up % 50)) || echo "  $set_up packages set up (apt's lines: ${apt_log#"$PWD"/})"
+          fi
+        fi ;;
     esac
   done
 }
@@ -129,4 +153,7 @@ echo "velkari: reading apt's package lists (apt-get update)"
 run_apt "apt-get could not update its package lists, so nothing was installed: ${missing[*]}" update
 echo "velkari: downloading the packages (apt-get install)"
 run_apt "apt-get could not install: ${missing[*]}" install -y --no-install-recommends "${missing[@]}"
-echo "velkari: installed the ${#missing[@]} packages for '$kind'"
+# What apt did, in its own count: a name already served by another package
+# installs nothing.
+installed=$(sed -n -E 's/.* ([0-9]+) newly installed, .*/\1/p' "$log" | tail -n 1)
+echo "velkari: apt installed ${installed:-0} packages for '$kind' (${#missing[@]} asked for, and what they need)"

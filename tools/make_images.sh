@@ -4,6 +4,8 @@
 #   frame.png     400 x 100 footer: the Start, Save and Load buttons, each
 #                 inside its click area, and the dark panel behind the
 #                 message line
+#   piece200@2x.png, frame@2x.png, and @3x: the same drawn at 2 and 3 times
+#                 the size, for a desktop at 200 % and 300 %
 #   icons/        the game's icon in the hicolor theme: PNGs of 48 to 256 px
 #                 and a scalable SVG, three tiles and the gap on the footer's
 #                 slate; the game carries the 128 px one as its window icon
@@ -21,6 +23,16 @@ png_opts=(-strip -define 'png:exclude-chunks=date,time' -define png:color-type=6
 
 # The footer's top edge lies at window row 400.
 FOOTER_TOP=400
+
+# The scale the tile and the footer are drawn at: every length below is in
+# the game's units and multiplied by S, so that each picture is drawn anew
+# at its size rather than enlarged.
+S=1
+SCALES=(1 2 3)
+# px N: N units in device pixels at scale S; N may have a fraction.
+px() { awk -v n="$1" -v s="$S" 'BEGIN { print n * s }'; }
+# at_scale NAME: the file name of picture NAME.png at scale S.
+at_scale() { if ((S == 1)); then echo "$1.png"; else echo "$1@${S}x.png"; fi; }
 
 # A gothic face with Japanese glyphs. fc-match answers with some face even
 # when the family is missing, so a candidate counts only if it covers "ja".
@@ -57,14 +69,15 @@ PAD=4
 # Overlay leaves unchanged.
 bevel() {
   local w=$1 h=$2 r=$3 top=$4 bottom=$5 blur=$6 light=$7 out=$8
-  local size="$((w + 2 * PAD))x$((h + 2 * PAD))" azimuth=120
+  local pad=$((PAD * S))
+  local size="$((w + 2 * pad))x$((h + 2 * pad))" azimuth=120
   [[ $light == inset ]] && azimuth=300
   convert -size "$size" xc:black -fill white \
-    -draw "roundrectangle $PAD,$PAD $((PAD + w - 1)),$((PAD + h - 1)) $r,$r" "$work/mask.png"
+    -draw "roundrectangle $pad,$pad $((pad + w - 1)),$((pad + h - 1)) $r,$r" "$work/mask.png"
   convert -size "$size" gradient:"$top-$bottom" \
     \( "$work/mask.png" -blur "0x$blur" -shade "${azimuth}x30" \) -compose Overlay -composite \
     "$work/mask.png" -alpha off -compose CopyOpacity -composite \
-    -crop "${w}x${h}+$PAD+$PAD" +repage "$out"
+    -crop "${w}x${h}+$pad+$pad" +repage "$out"
 }
 
 # gloss W H R OUT: a faint sheen over the upper half of a rounded body.
@@ -73,18 +86,21 @@ gloss() {
   convert \( -size "${w}x$((h / 2))" gradient:'rgba(255,255,255,0.18)-rgba(255,255,255,0)' \
              -background none -gravity north -extent "${w}x${h}" \) \
           \( -size "${w}x${h}" xc:black -fill white \
-             -draw "roundrectangle 1,1 $((w - 2)),$((h - 2)) $r,$r" -alpha copy \) \
+             -draw "roundrectangle $S,$S $((w - 1 - S)),$((h - 1 - S)) $r,$r" -alpha copy \) \
     -compose DstIn -composite "$out"
 }
 
-# rim W H R COLOUR OUT: a one-pixel rounded outline that keeps edges crisp.
+# rim W H R COLOUR OUT: a rounded outline one unit wide that keeps edges crisp.
 rim() {
-  local w=$1 h=$2 r=$3 colour=$4 out=$5
-  convert -size "${w}x${h}" xc:none -fill none -stroke "$colour" -strokewidth 1 \
-    -draw "roundrectangle 0.5,0.5 $((w - 2)).5,$((h - 2)).5 $r,$r" "$out"
+  local w=$1 h=$2 r=$3 colour=$4 out=$5 half right bottom
+  half=$(px 0.5)
+  right=$(awk -v w="$w" -v s="$S" 'BEGIN { print w - 1.5 * s }')
+  bottom=$(awk -v h="$h" -v s="$S" 'BEGIN { print h - 1.5 * s }')
+  convert -size "${w}x${h}" xc:none -fill none -stroke "$colour" -strokewidth "$S" \
+    -draw "roundrectangle $half,$half $right,$bottom $r,$r" "$out"
 }
 
-# label TEXT PX WEIGHT OUT: white text with a soft shadow one pixel below,
+# label TEXT PX WEIGHT OUT: white text with a soft shadow one unit below,
 # trimmed to its ink so that it is centred on what the eye sees. The gothic
 # face has no bold cut; a stroke WEIGHT pixels wide thickens it.
 label() {
@@ -92,8 +108,8 @@ label() {
   convert -background none -font "$label_font" -pointsize "$px" -fill white \
     -stroke white -strokewidth "$weight" label:"$text" -trim +repage "$work/text.png"
   read -r w h < <(identify -format '%w %h\n' "$work/text.png")
-  convert "$work/text.png" -background none -gravity north -extent "${w}x$((h + 1))" \
-    \( +clone -roll +0+1 -fill black -colorize 100 \
+  convert "$work/text.png" -background none -gravity north -extent "${w}x$((h + S))" \
+    \( +clone -roll "+0+$S" -fill black -colorize 100 \
        -channel A -evaluate multiply 0.6 +channel \) \
     +swap -gravity northwest -compose Over -composite "$out"
 }
@@ -117,55 +133,60 @@ put_centred() {
 # whatever looks like the button is inside the area.
 button() {
   local text=$1 left=$2 top=$3 width=$4 height=$5 inset=$6 r=$7
-  local top_colour=$8 bottom_colour=$9 blur=${10} rim_colour=${11} px=${12} weight=${13}
-  local x=$((left + inset)) y=$((top - FOOTER_TOP + inset))
-  local w=$((width - 2 * inset)) h=$((height - 2 * inset))
-  bevel "$w" "$h" "$r" "$top_colour" "$bottom_colour" "$blur" raised "$work/button.png"
-  rim "$w" "$h" "$r" "$rim_colour" "$work/button_rim.png"
+  local top_colour=$8 bottom_colour=$9 blur=${10} rim_colour=${11} size=${12} weight=${13}
+  local x=$(((left + inset) * S)) y=$(((top - FOOTER_TOP + inset) * S))
+  local w=$(((width - 2 * inset) * S)) h=$(((height - 2 * inset) * S))
+  bevel "$w" "$h" "$((r * S))" "$top_colour" "$bottom_colour" "$(px "$blur")" raised "$work/button.png"
+  rim "$w" "$h" "$((r * S))" "$rim_colour" "$work/button_rim.png"
   put "$work/button.png" "$x" "$y"
   put "$work/button_rim.png" "$x" "$y"
-  label "$text" "$px" "$weight" "$work/button_label.png"
+  label "$text" "$((size * S))" "$(px "$weight")" "$work/button_label.png"
   put_centred "$work/button_label.png" "$x" "$y" "$w" "$h"
 }
 
 # The tile: a deep blue face with a soft bevel and rounded corners, inside a
 # 3-pixel transparent margin so that neighbouring tiles read as separate.
 make_tile() {
-  bevel 94 94 12 '#4f87d2' '#1f4585' 3 raised "$work/tile.png"
-  gloss 94 94 12 "$work/tile_gloss.png"
-  rim 94 94 12 'rgba(10,20,45,0.85)' "$work/tile_rim.png"
-  convert -size 100x100 xc:none \
-    "$work/tile.png" -geometry +3+3 -compose Over -composite \
-    "$work/tile_gloss.png" -geometry +3+3 -compose Over -composite \
-    "$work/tile_rim.png" -geometry +3+3 -compose Over -composite \
-    "${png_opts[@]}" "$out_dir/piece200.png"
+  local face=$((94 * S)) r=$((12 * S)) edge=$((100 * S)) margin="+$((3 * S))+$((3 * S))"
+  bevel "$face" "$face" "$r" '#4f87d2' '#1f4585' "$((3 * S))" raised "$work/tile.png"
+  gloss "$face" "$face" "$r" "$work/tile_gloss.png"
+  rim "$face" "$face" "$r" 'rgba(10,20,45,0.85)' "$work/tile_rim.png"
+  convert -size "${edge}x$edge" xc:none \
+    "$work/tile.png" -geometry "$margin" -compose Over -composite \
+    "$work/tile_gloss.png" -geometry "$margin" -compose Over -composite \
+    "$work/tile_rim.png" -geometry "$margin" -compose Over -composite \
+    "${png_opts[@]}" "$out_dir/$(at_scale piece200)"
 }
 
 # The footer: dark slate under the black board, a thin blue separator on
 # top, the inset message panel on the left and the three buttons.
 make_frame() {
-  convert -size 400x100 gradient:'#1d222c-#0f1116' "$work/frame.png"
+  convert -size "$((400 * S))x$((100 * S))" gradient:'#1d222c-#0f1116' "$work/frame.png"
 
   # Separator: a dark line that parts the footer from the tiles, then a blue
   # hairline that fades out towards both ends.
-  convert -size 1x200 gradient:'rgba(90,140,220,1)-rgba(90,140,220,0.15)' -rotate 90 \
+  convert -size "${S}x$((200 * S))" gradient:'rgba(90,140,220,1)-rgba(90,140,220,0.15)' -rotate 90 \
     \( +clone -flop \) +append +repage -background black -flatten "$work/hair.png"
-  convert "$work/frame.png" -fill '#07080b' -draw 'line 0,0 399,0' "$work/frame.png"
-  put "$work/hair.png" 0 1
+  if ((S == 1)); then
+    convert "$work/frame.png" -fill '#07080b' -draw 'line 0,0 399,0' "$work/frame.png"
+  else
+    convert "$work/frame.png" -fill '#07080b' -draw "rectangle 0,0 $((400 * S - 1)),$((S - 1))" "$work/frame.png"
+  fi
+  put "$work/hair.png" 0 "$S"
 
   # Message panel around the point (70, 445) on which the game centres the
   # counter or "saved": footer x 10-130, y 20-70, wide enough for both.
-  bevel 121 51 9 '#06080c' '#0c0f15' 2 inset "$work/panel.png"
-  rim 121 51 9 'rgba(255,255,255,0.10)' "$work/panel_rim.png"
-  put "$work/panel.png" 10 20
-  put "$work/panel_rim.png" 10 20
+  bevel $((121 * S)) $((51 * S)) $((9 * S)) '#06080c' '#0c0f15' $((2 * S)) inset "$work/panel.png"
+  rim $((121 * S)) $((51 * S)) $((9 * S)) 'rgba(255,255,255,0.10)' "$work/panel_rim.png"
+  put "$work/panel.png" $((10 * S)) $((20 * S))
+  put "$work/panel_rim.png" $((10 * S)) $((20 * S))
 
   # Start in the tile's blue; Save and Load smaller, in slate.
   button 'スタート' 250 420 110 60 2 10 '#4f87d2' '#1f4585' 2.5 'rgba(5,12,30,0.9)' 22 0.6
   button 'セーブ' 153 421 50 20 1 6 '#4a5366' '#262c38' 1.5 'rgba(0,0,0,0.85)' 13 0.4
   button 'ロード' 151 454 50 20 1 6 '#4a5366' '#262c38' 1.5 'rgba(0,0,0,0.85)' 13 0.4
 
-  convert "$work/frame.png" "${png_opts[@]}" "$out_dir/frame.png"
+  convert "$work/frame.png" "${png_opts[@]}" "$out_dir/$(at_scale frame)"
 }
 
 # The icon's layout at edge S: a rounded slate board with a margin M, the
@@ -273,7 +294,11 @@ make_icons() {
 }
 
 mkdir -p "$out_dir"
-make_tile
-make_frame
+for S in "${SCALES[@]}"; do
+  make_tile
+  make_frame
+done
+S=1
 make_icons
-echo "wrote $out_dir/piece200.png, $out_dir/frame.png and the icons in $out_dir/icons (labels: $label_font)"
+echo "wrote $out_dir/piece200.png, $out_dir/frame.png, each also @2x and @3x, and the icons in" \
+  "$out_dir/icons (labels: $label_font)"

@@ -18,12 +18,14 @@ box_without_module() {
   local key=$1 title=$2 how=$3 before
   before=$(stderr_lines)
   game_key "$key"
-  wait_for "the line for the box $title" test "$(stderr_lines)" -gt "$before"
+  wait_for "the line for the box $title" stderr_lines_over "$before"
   local line
   line=$(tail -n 1 "$SCRATCH/stderr.txt")
   [[ $line == "velkari: box \"$title\" $how: "*velkari-dialogs.so* ]] || fail "the line: $line"
   (($(stderr_lines) == before + 1)) || fail "more than one line for the box $title"
 }
+
+stderr_lines_over() { (($(stderr_lines) > $1)); }
 
 # SDL's plain box names itself in a form xdotool's search does not read.
 plain_box() { xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t { print $1 }'; }

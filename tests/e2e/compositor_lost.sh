@@ -18,7 +18,7 @@ compositor_goes() {
   shift 2
   start_display
   # Each Weston makes its own runtime folder.
-  rm -rf "$SCRATCH/runtime"
+  rm -rf "$SOCKETS/weston"
   start_weston
   # The silent audio driver: the disk driver announces itself on stderr.
   start_game SDL_AUDIODRIVER=dummy "$@"

@@ -24,10 +24,11 @@ compositor_has_option() { "$1" --help 2>&1 | grep -q -- "$2\\b"; }
 # display, with a runtime directory of its own; a game started after it has no
 # X display, only the compositor's socket.
 start_compositor() {
-  DESKTOP_RUNTIME=$SCRATCH/desktop-runtime
+  DESKTOP_RUNTIME=$SOCKETS/desktop
   mkdir -m 700 "$DESKTOP_RUNTIME"
   E2E_END_HOOKS+=(end_compositor)
   E2E_FAILURE_HOOKS+=(desktop_last_look)
+  DESKTOP=$1
   case $1 in
     gnome) start_mutter ;;
     kde) start_kwin ;;
@@ -48,7 +49,8 @@ start_mutter() {
   # Newer mutters name the nested mode otherwise, or with --wayland.
   compositor_has_option mutter --nested || fail "this mutter has no nested mode (--nested)"
   compositor_has_option mutter --no-x11 && nested+=(--no-x11)
-  XDG_RUNTIME_DIR=$DESKTOP_RUNTIME MUTTER_DEBUG_DUMMY_MODE_SPECS="${DESKTOP_WIDTH}x$DESKTOP_HEIGHT" \
+  # Its focus messages say which window it gives the keyboard, and why.
+  MUTTER_DEBUG=focus XDG_RUNTIME_DIR=$DESKTOP_RUNTIME MUTTER_DEBUG_DUMMY_MODE_SPECS="${DESKTOP_WIDTH}x$DESKTOP_HEIGHT" \
     setsid dbus-run-session -- mutter --wayland "${nested[@]}" --wayland-display "$DESKTOP_SOCKET" \
     >"$SCRATCH/compositor.log" 2>&1 &
   COMPOSITOR_PIDS+=($!)
@@ -69,7 +71,8 @@ start_kwin() {
   for flag in --no-lockscreen --no-global-shortcuts --no-kactivities; do
     ! compositor_has_option "$kwin" "$flag" || flags+=("$flag")
   done
-  XDG_RUNTIME_DIR=$DESKTOP_RUNTIME setsid dbus-run-session -- "$kwin" --x11-display "$DISPLAY" \
+  # Its debug lines say which window it activates, and on whose behalf.
+  QT_LOGGING_RULES="kwin_core.debug=true" XDG_RUNTIME_DIR=$DESKTOP_RUNTIME setsid dbus-run-session -- "$kwin" --x11-display "$DISPLAY" \
     --socket "$DESKTOP_SOCKET" --width "$DESKTOP_WIDTH" --height "$DESKTOP_HEIGHT" "${flags[@]}" \
     >"$SCRATCH/compositor.log" 2>&1 &
   COMPOSITOR_PIDS+=($!)
@@ -101,6 +104,8 @@ start_sway() {
   wait_for "sway's sockets" sway_socket_found "$DESKTOP_RUNTIME"
   DESKTOP_SOCKET=${SWAY_WAYLAND##*/}
   export SWAYSOCK
+  # sway's window events, a line each, say which window it gives the keyboard.
+  swaymsg -t subscribe -m '["window"]' >"$SCRATCH/sway-events.log" 2>&1 &
   GAME_AS_USER=("${user_env[@]}" "${as[@]}")
 }
 
@@ -155,13 +160,12 @@ start_desktop_game() {
 }
 
 # desktop_game_running gnome|kde|sway: the display, the desktop's compositor
-# and the game on it, given a moment to connect.
+# and the game on it, its window up and taking clicks.
 desktop_game_running() {
   start_display
   start_compositor "$1"
   start_desktop_game
-  sleep 1
-  expect_game_running "on $1's compositor"
+  desktop_find_game
 }
 
 # desktop_keys KEY...: keys typed into the compositor's window, which hands
@@ -195,30 +199,82 @@ no_box_shown() { (($(box_face_pixels) == 0)); }
 # top two rows of its board, where no tile of a new game's solved board can
 # slide.
 desktop_find_game() {
-  local deadline=$((SECONDS + E2E_TIMEOUT)) at x y
-  until stdout_has_lines 1; do
-    expect_game_running "before its window was found"
-    ((SECONDS < deadline)) || fail "timed out waiting for the game's window to take a click"
-    desktop_click 320 150
-    sleep 0.3
-  done
-  # The position is read from a press with the pointer at rest: one that
-  # comes with the pointer's move may be placed where the move passed.
-  : >"$SCRATCH/stdout.txt"
-  xdo mousemove 320 150
-  sleep 0.3
-  xdo click 1
-  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
-  wait_for "the game's trace of a press at rest" stdout_has_lines 1
-  at=$(sed -n "1s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
-  read -r x y <<<"$at"
-  [[ -n $y ]] || fail "not a click trace: $(head -n 1 "$SCRATCH/stdout.txt")"
-  GAME_X=$((320 - x))
-  GAME_Y=$((150 - y))
-  # The compositor's next frame shows the pointer at rest.
-  sleep 0.5
+  wait_for "the game's window to take a click" window_takes_click
+  wait_for "the game's footer where a press at rest places the window" window_found_at_rest
+  note "the game's board is at ($GAME_X, $GAME_Y) on the output"
   # The traces of these clicks are no part of what the script checks.
   : >"$SCRATCH/stdout.txt"
+}
+
+# window_found_at_rest: GAME_X and GAME_Y from a press at rest, and the
+# game's footer seen there. A press that comes with the pointer's move may be
+# read where the move passed, or a pixel off; a second press at the same
+# place comes after the compositor has handed on the first, and so the move
+# before it. A compositor may still move a new window a little as its
+# decorations come: the footer, where the press says it is, tells.
+window_found_at_rest() {
+  local before at x y
+  before=$(stdout_lines)
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1)) mousemove 320 150 click 1
+  wait_for "the game's trace of a press" stdout_has_lines $((before + 1))
+  xdo click 1
+  wait_for "the game's trace of a press at rest" stdout_has_lines $((before + 2))
+  xdo mousemove 0 $((DESKTOP_HEIGHT - 1))
+  at=$(sed -n "$((before + 2))s/^クリック位置: (\\(-*[0-9]*\\), \\(-*[0-9]*\\))$/\\1 \\2/p" "$SCRATCH/stdout.txt")
+  read -r x y <<<"$at"
+  [[ -n $y ]] || fail "not a click trace: $(sed -n "$((before + 2))p" "$SCRATCH/stdout.txt")"
+  GAME_X=$((320 - x))
+  GAME_Y=$((150 - y))
+  footer_seen_at "$GAME_X" "$GAME_Y"
+}
+
+# footer_seen_at X Y: the output shows, with the game window's board at
+# (X, Y), the right half of the footer picture (away from the message line)
+# as the game draws it, over black, to within a few pixels.
+footer_seen_at() {
+  wl_root_shot found || return 1
+  convert "$ROOT_SHOT" -crop "200x100+$(($1 + 200))+$(($2 + 400))" +repage "$SCRATCH/found-footer.png" &&
+    convert "$SCRATCH/frame.png" -background black -flatten -crop 200x100+200+0 +repage \
+      "$SCRATCH/footer-part.png" || return 1
+  local differ
+  differ=$(compare -metric AE -fuzz 3% "$SCRATCH/found-footer.png" "$SCRATCH/footer-part.png" null: 2>&1) || true
+  [[ $differ =~ ^[0-9]+$ ]] && ((differ < 100))
+}
+
+# window_takes_click: a click at (320, 150) has been traced within a second
+# or two, so that no trace of it can come later; the game is still running,
+# and the compositor has found what it needs to decorate the window.
+window_takes_click() {
+  expect_game_running "before its window was found"
+  local missing before
+  missing=$(grep -a -m 1 'Could not locate decoration plugin' "$SCRATCH/compositor.log" || true)
+  [[ -z $missing ]] || fail "the compositor cannot decorate the game window: $missing"
+  before=$(stdout_lines)
+  desktop_click 320 150
+  within 1 stdout_has_lines $((before + 1))
+}
+
+# focus_log: where the compositor tells which window it gives the keyboard.
+focus_log() {
+  if [[ -f $SCRATCH/sway-events.log ]]; then echo "$SCRATCH/sway-events.log"; else echo "$SCRATCH/compositor.log"; fi
+}
+focus_log_size() { stat -c %s "$(focus_log)"; }
+
+# box_given_keyboard_since SIZE TITLE: since the focus log was SIZE bytes
+# long, the compositor has given the keyboard to the box TITLE: mutter
+# names windows by number (the box is the one it focused last before SIZE),
+# KWin and sway by title.
+box_given_keyboard_since() {
+  local since=$1 title=$2 news
+  news=$(tail -c "+$((since + 1))" "$(focus_log)")
+  case $DESKTOP in
+    gnome)
+      local box
+      box=$(head -c "$since" "$SCRATCH/compositor.log" | sed -n -E 's/.*FOCUS: \* Focus --> (W[0-9]+).*/\1/p' | tail -n 1)
+      grep -a -q -E "FOCUS: (\* Focus --> $box\b|W[0-9]+ has $box as a modal transient, so focusing it instead)" <<<"$news" ;;
+    kde) grep -a -q -F "caption=\"$title\") " <<<"$(grep -a 'kwin_core: activating ' <<<"$news")" ;;
+    sway) jq -e --arg t "$title" 'select(.change == "focus" and .container.name == $t)' <<<"$news" >/dev/null ;;
+  esac
 }
 
 # desktop_board_shot NAME: the game's board as the output shows it, in SHOT.

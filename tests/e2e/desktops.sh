@@ -19,28 +19,11 @@ start_compositor "$desktop"
 
 after_right=(1 2 3 4 5 6 7 8 9 10 11 12 13 14 0 15)
 
-# wait_until_output_drawn: the compositor shows anything at all within the
-# timeout, with the game running.
-wait_until_output_drawn() {
-  local deadline=$((SECONDS + E2E_TIMEOUT))
-  until output_drawn; do
-    expect_game_running "before its window was drawn"
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
 # pixel_at X Y: the colour of the output at (X, Y) in the last screenshot.
 pixel_at() { convert "$ROOT_SHOT" -format "%[pixel:p{$1,$2}]" info:; }
 
 note "on $desktop, the game shows the solved board in a window of its own"
 start_desktop_game
-if [[ $desktop == kde ]] && ! wait_until_output_drawn; then
-  # KWin 6 says it composites with QPainter, yet nothing it draws reaches
-  # its window on Xvfb (seen with KWin 6.3 on Debian 13); KWin 5 draws there.
-  echo "SKIP: kwin_wayland draws nothing into its window on this display: the game on KDE cannot be seen here"
-  exit 77
-fi
 desktop_find_game
 if [[ $desktop == sway ]]; then
   note "sway floats the game window at its 400 x 500"
@@ -57,11 +40,11 @@ wait_for "the help box in front" box_in_front
 # The top left tile, which a box over the game leaves uncovered.
 [[ $(pixel_at $((GAME_X + 50)) $((GAME_Y + 50))) != "$BOX_FACE" ]] ||
   fail "the help box covers the top left tile"
+since=$(focus_log_size)
 desktop_click $((GAME_X + 50)) $((GAME_Y + 50))
-# Time for the compositor to answer the click, so that the box seen next is
-# one it has brought back, not the one it is about to cover.
-sleep 1
-wait_for "the help box back in front after a click on the game window" box_in_front
+wait_for "the compositor to give the help box the keyboard after a click on the game window" \
+  box_given_keyboard_since "$since" Help
+wait_for "the help box in front" box_in_front
 desktop_keys Return
 wait_for "the help box to close on Return" no_box_shown
 desktop_keys Right
@@ -71,9 +54,10 @@ if [[ $desktop == sway ]]; then
   note "H, then sway gives the game window the focus: the help box comes back in front with the keyboard"
   desktop_keys h
   wait_for "the help box in front" box_in_front
+  since=$(focus_log_size)
   swaymsg '[title="^Velkari$"] focus' >/dev/null
-  sleep 1
-  wait_for "the help box back in front after the game window's activation" box_in_front
+  wait_for "sway to give the help box the keyboard after the game window's activation" \
+    box_given_keyboard_since "$since" Help
   desktop_keys Return
   wait_for "the help box to close on Return" no_box_shown
 fi

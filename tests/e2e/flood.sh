@@ -31,12 +31,13 @@ for ((i = 0; i < 2000; i++)); do
 done
 note "2,000 idle keys and $moves moves"
 xdo windowfocus --sync "$GAME_WIN"
-xdo key --delay 3 "${keys[@]}"
+# 2,020 keys 3 ms apart take six seconds, and longer on a busy machine.
+E2E_TIMEOUT=$((E2E_TIMEOUT * 6)) xdo key --delay 3 "${keys[@]}"
 
 note "300 clicks on the footer outside every button"
 : >"$SCRATCH/stdout.txt"
 xdo mousemove --window "$GAME_WIN" "${MARKER[@]}"
-xdo click --repeat 300 --delay 3 1
+E2E_TIMEOUT=$((E2E_TIMEOUT * 6)) xdo click --repeat 300 --delay 3 1
 marker=$(click_trace "${MARKER[@]}")
 wait_for "300 click traces" stdout_has_count_of "$marker" 300
 

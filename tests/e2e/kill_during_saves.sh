@@ -59,9 +59,15 @@ done
 note "$KILLS kills survived; $left_behind of them left a temporary file behind"
 
 note "the next save clears what the last kill left"
+# A save puts a new file in the record's place: its inode and time tell a
+# record written now from one that an earlier round left.
+file_stamp() { stat -c '%i %.9Y' "$save_file"; }
+saved_anew_and_clean() {
+  [[ $(file_stamp) != "$1" ]] && [[ $("$SAVE_CHECK" "$save_file") == "$solved" ]] && (($(temporaries) == 0))
+}
+stamp=$(file_stamp)
 start_game
 find_game_window
 game_key s
-wait_for "the save file to hold the solved board" test "$("$SAVE_CHECK" "$save_file")" == "$solved"
-wait_for "no temporary file left" test "$(temporaries)" -eq 0
+wait_for "a new save of the solved board with no temporary file beside it" saved_anew_and_clean "$stamp"
 note "passed"

@@ -29,11 +29,17 @@ e2e_init() {
   DATA_DIR=$(realpath "$2")
   CLOSE_HELPER=${3:+$(realpath "$3")}
   SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/velkari-e2e.XXXXXX")
-  cp "$DATA_DIR/frame.png" "$DATA_DIR/piece200.png" "$SCRATCH/"
+  cp "$DATA_DIR"/{frame,piece200}{,@2x,@3x}.png "$SCRATCH/"
+  # A socket's path holds at most 107 bytes, and TMPDIR may be long: the
+  # runtime folders, where every socket of the run lands, are in a short
+  # folder of the script's own under /tmp. Others may pass through it (sway's
+  # user); each runtime folder in it is its user's alone.
+  SOCKETS=$(mktemp -d /tmp/vk.XXXXXX)
+  chmod 755 "$SOCKETS"
   # The session's files of its own: the accessibility bus that GTK starts with
-  # the first box, and what else a library keeps per user, go under the
-  # scratch directory, so that two runs side by side never share a socket.
-  export XDG_RUNTIME_DIR=$SCRATCH/session-runtime XDG_CACHE_HOME=$SCRATCH/session-cache
+  # the first box, and what else a library keeps per user, so that two runs
+  # side by side never share a socket.
+  export XDG_RUNTIME_DIR=$SOCKETS/session XDG_CACHE_HOME=$SCRATCH/session-cache
   mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
   GAME_PID=
   GAME_WIN=
@@ -80,15 +86,23 @@ e2e_cleanup() {
   local job
   for job in $(jobs -p); do end_tree "$job"; done
   wait 2>/dev/null
+  rm -rf "$SOCKETS"
   if [[ $status -eq 0 ]]; then
     if [[ -n ${E2E_KEEP:-} ]]; then note "kept: $SCRATCH"; else rm -rf "$SCRATCH"; fi
   else
-    echo "The scratch directory is kept for a look: $SCRATCH" >&2
+    echo "The scratch directory is kept for a look: $(scratch_seen_from_checkout)" >&2
     for f in stdout.txt stderr.txt; do
       [[ -f $SCRATCH/$f ]] && { echo "--- game $f:" >&2; head -c 4000 "$SCRATCH/$f" >&2; }
     done
   fi
   exit "$status"
+}
+
+# scratch_seen_from_checkout: the scratch directory's path as the one who
+# started the test reads it: inside the Debian 13 stage's root, the same
+# folder as seen from outside it.
+scratch_seen_from_checkout() {
+  if [[ -n ${VELKARI_ROOT_SEEN_AS:-} ]]; then echo "$VELKARI_ROOT_SEEN_AS$SCRATCH"; else echo "$SCRATCH"; fi
 }
 
 # children_of PID: the processes whose parent is PID, one a line (read from
@@ -121,7 +135,25 @@ wait_for() {
   done
 }
 
-xdo() { timeout "$E2E_TIMEOUT" xdotool "$@"; }
+# within SECONDS COMMAND [ARG...]: polls COMMAND for about SECONDS at most;
+# false if it never succeeds. For a condition that may rightly never hold.
+within() {
+  local until=$((SECONDS + $1 + 1))
+  shift
+  until "$@"; do
+    ((SECONDS < until)) || return 1
+    sleep 0.05
+  done
+}
+
+# xdo: xdotool within the timeout, which only guards against a hang; a call
+# that sends a long run of input is given its own (E2E_TIMEOUT=... xdo).
+xdo() {
+  local status=0
+  timeout "$E2E_TIMEOUT" xdotool "$@" || status=$?
+  ((status != 124)) || fail "xdotool $1 did not finish within ${E2E_TIMEOUT}s"
+  return "$status"
+}
 
 # --- The display -----------------------------------------------------------
 
@@ -251,6 +283,27 @@ click() {
   xdo mousemove --window "$GAME_WIN" "$1" "$2" click "${3:-1}"
 }
 
+# centre WINDOW: "x y", the centre of WINDOW on the screen.
+centre() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { printf "%d %d\n", x + w / 2, y + h / 2 }'
+}
+
+# box_over_game TITLE: the visible box TITLE is transient for the game window
+# and its centre is within a few pixels of the game window's.
+box_over_game() {
+  wait_window "$1"
+  local owner game_x game_y box_x box_y
+  owner=$(xprop -id "$FOUND_WIN" WM_TRANSIENT_FOR)
+  [[ ${owner,,} == *"window id # $(printf '0x%x' "$GAME_WIN")" ]] ||
+    fail "the box $1 is not transient for the game window $(printf '0x%x' "$GAME_WIN"): $owner"
+  read -r game_x game_y < <(centre "$GAME_WIN")
+  read -r box_x box_y < <(centre "$FOUND_WIN")
+  ((box_x - game_x <= 4 && game_x - box_x <= 4 && box_y - game_y <= 4 && game_y - box_y <= 4)) ||
+    fail "the box $1 is centred at ($box_x, $box_y), the game window at ($game_x, $game_y)"
+  note "$1: transient for the game window, centred at ($box_x, $box_y)"
+}
+
 # box_closes_on TITLE KEY...: the visible box TITLE goes away on these keys.
 box_closes_on() {
   local title=$1
@@ -318,10 +371,14 @@ WL_OUTSIDE=(630 10)
 # so its picture stays off the screenshots of the game.
 WL_REST=(590 590)
 
-# start_weston: Weston on the test display with a runtime directory of its
-# own; a game started after it has no X display, only Weston's socket.
+# start_weston [WESTON_OPTION...]: Weston on the test display with a runtime
+# directory of its own; a game started after it has no X display, only
+# Weston's socket.
+# shellcheck disable=SC2120  # the options are optional
 start_weston() {
-  local runtime=$SCRATCH/runtime
+  local runtime=$SOCKETS/weston
+  # A script may start one Weston after another.
+  rm -rf "$runtime"
   mkdir -m 700 "$runtime"
   # No panel, no screen lock, no animation, no on-screen keyboard: nothing
   # that moves or shows on its own.
@@ -333,7 +390,7 @@ start_weston() {
   # A process group of its own, for Weston and the helpers it starts.
   XDG_RUNTIME_DIR=$runtime setsid weston --backend=x11-backend.so --socket="$WESTON_SOCKET" \
     --width="$WESTON_WIDTH" --height="$WESTON_HEIGHT" --use-pixman --config="$SCRATCH/weston.ini" \
-    --log="$WESTON_LOG" --logger-scopes=log,proto >"$SCRATCH/weston.out" 2>&1 &
+    --log="$WESTON_LOG" --logger-scopes=log,proto "$@" >"$SCRATCH/weston.out" 2>&1 &
   WESTON_PID=$!
   wait_for "Weston's socket" test -S "$runtime/$WESTON_SOCKET"
   wait_for "Weston's window" weston_window_found
@@ -474,7 +531,13 @@ wl_find_game_window() {
 # lasts over half a second), or with a box open.
 
 idle() { :; }
-mid_slide() { game_key Right && sleep 0.05; }
+# Right starts tile 15 on its way into the gap at the bottom right: once that
+# cell shows any of it, the slide is under way (it lasts over half a second).
+mid_slide() {
+  game_key Right
+  wait_for "tile 15 on its way" slide_under_way
+}
+slide_under_way() { screenshot sliding && ! cell_is_black "$SHOT" 15; }
 help_box() { game_key h && wait_window Help; }
 input_box() { game_key c && wait_window 入力; }
 
@@ -554,14 +617,46 @@ board_matches() {
 # wait_board NAME REFERENCE V0 ... V15: screenshots NAME until the board
 # shows those values (a slide may still be running).
 wait_board() {
-  local name=$1
+  local name=$1 values
   shift
-  wait_for "the board $(echo "${@:2}" | tr ' ' ',') on screen" shot_board_matches "$name" "$@"
+  values=$(IFS=,; echo "${*:2}")
+  wait_for "the board $values on screen" shot_board_matches "$name" "$@"
 }
 shot_board_matches() {
   local name=$1
   shift
   screenshot "$name" && board_matches "$SHOT" "$@"
+}
+
+# --- The board at a desktop's scale -------------------------------------
+
+# steep_steps IMAGE W H: how many pairs of side-by-side pixels in the W x H
+# top-left of IMAGE differ by more than 40 % of full brightness. A sharp
+# edge makes one such step; an edge stretched smoothly is spread over two
+# or more pixels, none of them steep.
+steep_steps() {
+  convert "$1" -crop "$2x$3+0+0" +repage -colorspace gray \( +clone -roll -1+0 \) \
+    -compose difference -composite -crop "$(($2 - 1))x$3+0+0" +repage -threshold 40% \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# blocks_all_one_colour IMAGE W H: every aligned 2 x 2 block of the W x H
+# top-left of IMAGE is a single colour, as in a picture doubled.
+blocks_all_one_colour() {
+  [[ $(convert "$1" -crop "$2x$3+0+0" +repage \( +clone -sample 50% -sample 200% \) \
+    -compose difference -composite -format '%[max]' info:) == 0 ]]
+}
+
+# shot_scaled_solved SCALE: a screenshot in which the solved board shows at
+# SCALE, each cell SCALE x 100 device pixels: the gap at the bottom right
+# black, every other cell lit.
+shot_scaled_solved() {
+  local cell=$((100 * $1)) cells
+  screenshot "solved_at_$1" || return 1
+  cells=$(convert "$SHOT" -crop "$((4 * cell))x$((4 * cell))+0+0" +repage -scale '4x4!' \
+    -colorspace gray txt:- | sed -n 's/^\([0-9]\),\([0-9]\): (\([0-9.]*\).*/\1 \2 \3/p') || return 1
+  [[ $(awk '{ if ($1 == 3 && $2 == 3 ? $3 >= 1 : $3 <= 25) bad++ } END { print NR == 16 && !bad }' \
+    <<<"$cells") == 1 ]]
 }
 
 # --- The board, replayed ---------------------------------------------------

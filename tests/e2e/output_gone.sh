@@ -68,6 +68,7 @@ wait_window 入力
 key_to "$FOUND_WIN" ctrl+a
 xdo type --delay 30 1000
 box_closes_on 入力 Return
+# 50 ms apart, so that SDL reads no key repeat.
 for _ in 1 2 3; do game_key r && sleep 0.05; done
 game_key h
 box_closes_on Help Return
@@ -108,8 +109,10 @@ GAME_PID=$!
 find_game_window
 wait_for "the solved board" shot_solved
 printf '\x13' >&"$typed_fd"
-# The terminal's line discipline takes Ctrl-S as the game's output stopped.
-sleep 0.2
+# The terminal's line discipline takes Ctrl-S as the game's output stopped,
+# as soon as script(1) has read it from the FIFO and typed it.
+fifo_drained() { ! read -r -t 0 -u "$typed_fd"; }
+wait_for "the terminal to take Ctrl-S" fifo_drained
 click 180 447
 game_key Right
 wait_board after_right_paused "$reference" "${after_right[@]}"

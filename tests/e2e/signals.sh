@@ -96,6 +96,7 @@ key_to "$FOUND_WIN" ctrl+a
 xdo type --delay 30 1000
 box_closes_on 入力 Return
 game_key r
+# Apart, so that SDL reads no key repeat.
 sleep 0.05
 game_key r
 help_box

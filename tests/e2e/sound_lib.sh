@@ -84,6 +84,7 @@ sound_server_logs() {
 
 # start_game_on_server [VAR=value...]: the game with no audio driver chosen
 # (SDL's own choice, the PulseAudio protocol here) unless one is given.
+# shellcheck disable=SC2120,SC2153  # the variables are optional; e2e_init sets GAME_BIN
 start_game_on_server() {
   : >"$SCRATCH/stdout.txt"
   (cd "$SCRATCH" && exec env -u SDL_AUDIODRIVER "$@" "$GAME_BIN" >>"$SCRATCH/stdout.txt" \
@@ -99,7 +100,7 @@ game_stream() {
     /^Client #/ { client = substr($2, 2) }
     /application.process.id = / { p = $3; gsub(/"/, "", p); if (p == pid) print client }')
   [[ -n $clients ]] || return 0
-  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(echo $clients) " '
+  timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(tr '\n' ' ' <<<"$clients")" '
     /^Sink Input #/ { index_ = substr($3, 2) }
     /^\tClient: / { client = $2 }
     /Sample Specification:/ {
@@ -175,8 +176,8 @@ recording_has_clicks() {
 # recorded_clicks_whole: every sound recorded lasts the click's 2,205 frames
 # at the stream's rate; says which does not.
 recorded_clicks_whole() {
-  local frames peak n=0
-  while read -r frames peak; do
+  local frames n=0
+  while read -r frames _; do
     [[ -n $frames ]] || continue
     n=$((n + 1))
     ((frames >= CLICK_FRAMES - CLICK_SLACK && frames <= CLICK_FRAMES + CLICK_SLACK)) ||

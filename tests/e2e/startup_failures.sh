@@ -44,17 +44,17 @@ run_case frame_not_png frame_not_png 'frame\.png'
 run_case piece_image_fifo piece_image_fifo 'piece200\.png in /.*/piece_image_fifo: cannot load image: is not a regular file$'
 # No display at all: nothing for the window to open on. The runtime directory
 # is a real one, as in a login session, so that only the game speaks.
-mkdir -m 700 "$SCRATCH/runtime"
+mkdir -m 700 "$SOCKETS/runtime"
 # The line names the displays it looked for, so the player sees which.
 run_case no_display as_is 'no display found \(DISPLAY not set, WAYLAND_DISPLAY not set\)' \
-  -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$SCRATCH/runtime"
+  -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$SOCKETS/runtime"
 # As over ssh or in a bare root: not even a runtime directory. The one line
 # is the game's own, word for word; no library speaks before it.
 run_case no_display_at_all as_is \
   '^velkari: window: cannot start video: no display found \(DISPLAY not set, WAYLAND_DISPLAY not set\)$' \
   -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR
 run_case display_gone as_is 'no display found \(DISPLAY=:1999, WAYLAND_DISPLAY=velkari-none\)' \
-  -u SDL_VIDEODRIVER DISPLAY=:1999 WAYLAND_DISPLAY=velkari-none XDG_RUNTIME_DIR="$SCRATCH/runtime"
+  -u SDL_VIDEODRIVER DISPLAY=:1999 WAYLAND_DISPLAY=velkari-none XDG_RUNTIME_DIR="$SOCKETS/runtime"
 # Without a sound card the line says how to play without sound.
 CASE_AUDIO=velkari-none run_case no_sound as_is \
   'audio output: .*\(to play without sound: SDL_AUDIODRIVER=dummy\)'

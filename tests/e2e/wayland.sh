@@ -75,6 +75,16 @@ wait_window Help
 kill -TERM "$GAME_PID"
 ends_cleanly "SIGTERM with the help box open"
 
+note "GTK kept to X11 with no X display: the shuffle-count box names Weston's display it could not open"
+start_on_weston GDK_BACKEND=x11
+says() { grep -qF "$1" "$SCRATCH/stderr.txt"; }
+game_key c
+wait_for "the line for the box 入力" says "velkari: box \"入力\" not shown: GTK cannot open the display $WESTON_SOCKET"
+game_key Right
+wait_board after_right_no_box "$reference" "${after_right[@]}"
+close_game_window
+wait_game_exit 2
+
 note "SDL_VIDEODRIVER=wayland with an X display there too: the game is on Weston all the same"
 GAME_ENV=("${WESTON_ENV[@]}")
 start_on_weston SDL_VIDEODRIVER=wayland

@@ -18,7 +18,7 @@ cmake --install "$build" --prefix "$prefix" >"$SCRATCH/install.log" ||
   { cat "$SCRATCH/install.log" >&2; fail "cmake --install failed"; }
 launcher=$prefix/$bindir/velkari
 desktop=$prefix/share/applications/io.github.velkari.velkari.desktop
-mkdir -m 700 "$SCRATCH/runtime"
+mkdir -m 700 "$SOCKETS/runtime"
 start_display
 
 # The sanitizer build's settings, when the test runs in it, pass the clean
@@ -32,7 +32,7 @@ done
 # and those given, from launch_from (/ unless set).
 start_launcher() {
   (cd "${launch_from:-/}" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
-    XDG_RUNTIME_DIR="$SCRATCH/runtime" SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" \
+    XDG_RUNTIME_DIR="$SOCKETS/runtime" SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" \
     "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
   GAME_PID=$!
 }
@@ -65,7 +65,7 @@ play_case() {
   game_key s
   wait_for "the record in $dir/puzzle.data" record_reads "$dir/puzzle.data" "$after_right_record"
   local image
-  for image in piece200.png frame.png; do
+  for image in piece200.png frame.png piece200@2x.png frame@2x.png piece200@3x.png frame@3x.png; do
     [[ $(readlink "$dir/$image") == "$prefix/share/velkari/$image" ]] ||
       fail "$name: $image is not a link to the installed one: $(ls -l "$dir/$image")"
   done
@@ -138,7 +138,7 @@ launch_from=$fake_bin play_case "an empty PATH" "$home/.local/share/velkari" HOM
 expect_start_failure() {
   local name=$1 pattern=$2 status=0
   shift 2
-  (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
+  (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SOCKETS/runtime" \
     SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" ${run_as[@]+"${run_as[@]}"} \
     timeout -k 2 20 "${launcher_under_test:-$launcher}" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") ||
     status=$?
