@@ -6,7 +6,8 @@
 #   bench/run.sh [BUILD_DIR]     (default: $TMPDIR/velkari-bench)
 #   BENCH_ROUNDS=N               launches of each kind (default 25)
 # Needs Xvfb for the figures of the real window and the whole process, and
-# the peer puzzle, sgt-puzzles' fifteen.
+# the peer puzzle, sgt-puzzles' fifteen; for the click's onset, PipeWire's
+# servers and gnome-taquin.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,7 +25,8 @@ rows="$build/bench-rows.tsv"
 echo "Building (release) in $build ..." >&2
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKARI_BENCH=ON -DVELKARI_TESTS=OFF \
              -DVELKARI_WERROR=ON &&
-       cmake --build "$build" -j2 --target velkari velkari_bench velkari_bare_window velkari_probe; } \
+       cmake --build "$build" -j2 --target velkari velkari_bench velkari_bare_window velkari_probe \
+         velkari_click_onset; } \
      >>"$log" 2>&1; then
   tail -n 30 "$log" >&2
   echo "bench/run.sh: the build failed; the whole log is in $log" >&2
@@ -91,6 +93,9 @@ else
   echo "bench/run.sh: Xvfb did not start, so nothing is measured on a window; see $log" >&2
   for name in "${x11_steps[@]}"; do not_measured "$name" "Xvfb did not start"; done
 fi
+# On a display and a sound server of its own.
+step "key to the click's onset on PipeWire, beside gnome-taquin" \
+  bash "$root/bench/click_onset.sh" "$build/velkari" "$root/data" "$build/bench/velkari_click_onset" 10
 
 # The desktop at 200 %: on X11 by GDK_SCALE, and on Weston at --scale=2 as a
 # Wayland client, each in an X server with room for the window at 800 x 1000.

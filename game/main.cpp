@@ -9,6 +9,7 @@
 #include "game/quit_signal.h"
 #include "game/say.h"
 #include "game/startup.h"
+#include "game/startup_deadline.h"
 #include "game/trace_output.h"
 #include "sprites/startup_error.h"
 
@@ -40,15 +41,18 @@ int main(int, char**) {
     // must not take the game in progress with it.
     std::signal(SIGPIPE, SIG_IGN);
     listen_for_quit_signals();
+    start_startup_deadline();
     try {
         start_up();
     } catch (const Startup_error& error) {
+        end_startup_deadline();
         say(error.what());
         shut_down();
         return 1;
     }
     run_main_loop();
-    shut_down();
+    start_quit_grace();
+    if (shut_down()) end_quit_grace();
     // What a slow reader has not taken yet goes if it fits now; the rest is dropped.
     send_queued(standard_output_traces());
     return 0;

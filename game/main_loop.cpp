@@ -4,6 +4,7 @@
 #include "game/lost_display.h"
 #include "game/process_wide.h"
 #include "game/quit_signal.h"
+#include "game/startup_deadline.h"
 #include "game/trace_output.h"
 
 namespace {
@@ -42,6 +43,9 @@ std::vector<SDL_Event> take_event_batch() {
 
 void main_loop_iteration() {
     draw_scene();
+    // The first frame is up: what the batch does from here (a box the
+    // player keeps open) is play, not start-up.
+    end_startup_deadline();
     for (const SDL_Event& event : take_event_batch()) handle_event(event);
     present();
     // Traces a slow reader could not take wait no longer than it does.

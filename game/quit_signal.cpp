@@ -13,14 +13,17 @@ volatile std::sig_atomic_t heard = 0;
 // which leaves the old record or the new one whole.
 void end_now(int) { _exit(0); }
 
+void arm_grace(double seconds) {
+    itimerval grace{};
+    grace.it_value.tv_sec = static_cast<time_t>(seconds);
+    grace.it_value.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(grace.it_value.tv_sec)) * 1e6);
+    setitimer(ITIMER_REAL, &grace, nullptr);
+}
+
 void note_quit_signal(int) {
     if (heard != 0) end_now(0);
     heard = 1;
-    itimerval grace{};
-    grace.it_value.tv_sec = static_cast<time_t>(QUIT_GRACE_SECONDS);
-    grace.it_value.tv_usec =
-        static_cast<suseconds_t>((QUIT_GRACE_SECONDS - static_cast<double>(grace.it_value.tv_sec)) * 1e6);
-    setitimer(ITIMER_REAL, &grace, nullptr);
+    arm_grace(QUIT_GRACE_SECONDS);
 }
 
 }  // namespace
@@ -41,3 +44,11 @@ void listen_for_quit_signals() {
 }
 
 bool quit_signal_heard() { return heard != 0; }
+
+void start_quit_grace() {
+    if (heard == 0) arm_grace(QUIT_GRACE_SECONDS);
+}
+
+void end_quit_grace() {
+    if (heard == 0) arm_grace(0);
+}

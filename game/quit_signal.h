@@ -13,3 +13,10 @@ void listen_for_quit_signals();
 
 // Whether SIGTERM or SIGINT has come; stays true from then on.
 bool quit_signal_heard();
+
+// The window's close gets the same grace for the shut-down that follows it:
+// a library may hang there (a frozen sound server), and the game still ends
+// in time, with status 0. A signal's grace, once running, is left as it is.
+void start_quit_grace();
+// Once all is shut down nothing is left to hang; a signal's grace stays.
+void end_quit_grace();

@@ -6,6 +6,7 @@
 #include <SDL_ttf.h>
 
 #include <dlfcn.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -23,16 +24,17 @@
 #include "game/manage_game.h"
 #include "game/message.h"
 #include "game/process_wide.h"
+#include "game/startup_deadline.h"
 #include "game/window_icon.h"
 #include "sprites/image.h"
 #include "sprites/sdl_handles.h"
 #include "sprites/slide_sound.h"
+#include "sprites/sound_output.h"
 #include "sprites/startup_error.h"
 
 namespace {
 
 constexpr const char* CAPTION = "Velkari";
-constexpr int AUDIO_CHUNK_SIZE = 1024;
 
 // Owns the process-wide objects; the pointers of process_wide.h only
 // observe. The window comes first, so that it goes last.
@@ -45,6 +47,9 @@ struct Process_wide_objects {
     std::unique_ptr<Slide_sound> sound;
 };
 std::optional<Process_wide_objects> owned;
+// The click, when a sound output left inside its close may still hold it:
+// kept reachable until the process ends.
+Slide_sound* volatile left_to_the_watch = nullptr;
 
 // What each piece of the library said when it came up: the step that needs
 // it reports this, the real cause, rather than its own symptom.
@@ -53,19 +58,6 @@ struct Library_report {
     std::string text;
     std::string audio;
 };
-
-// ALSA writes its own lines to stderr while SDL probes for a sound card; the
-// failure is reported once, as ours. libasound is loaded only if SDL uses it.
-void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-void silence_alsa_complaints() {
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!alsa) return;
-    using Set_handler = int (*)(Handler);
-    if (auto set = reinterpret_cast<Set_handler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(&ignore_alsa_error);
-}
 
 // libwayland writes its own line when SDL probes for a compositor with no
 // runtime directory to look in; the missing display is reported once, as
@@ -109,15 +101,25 @@ bool is_wayland() {
     return driver != nullptr && std::string(driver) == "wayland";
 }
 
-// Only the rate may follow the device: the click is handed over as signed
-// 16-bit stereo, so SDL converts anything else for us.
-std::string open_audio_output() {
-    silence_alsa_complaints();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
-                            AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0)
-        return Mix_GetError();
-    return "";
+// SDL's Wayland driver takes a compositor that hangs up during its first
+// round trip for one that answered, and crashes in what follows; the game
+// asks first wherever SDL would go to Wayland: where it is asked for (by the
+// player, or on a Wayland session), or where there is no X display.
+std::string wayland_hang_up() {
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* x_display = std::getenv("DISPLAY");
+    const bool sdl_tries_wayland = driver != nullptr ? std::string(driver).find("wayland") != std::string::npos
+                                                     : x_display == nullptr || x_display[0] == '\0';
+    if (!sdl_tries_wayland) return "";
+    wl_display* display = wl_display_connect(nullptr);
+    // None to be found: SDL finds none either, and says so.
+    if (display == nullptr) return "";
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_display_disconnect(display);
+    if (answered) return "";
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    return std::string("the Wayland display ") + (name != nullptr && name[0] != '\0' ? name : "wayland-0") +
+           " hung up before it answered";
 }
 
 // On a Wayland session the game is a Wayland client itself, drawn at the
@@ -137,20 +139,26 @@ bool prefer_wayland_on_its_session() {
 // that needs it.
 Library_report start_library() {
     Library_report report;
+    enter_startup_step(Startup_step::display);
     const bool only_displays = prefer_wayland_on_its_session();
     quieten_wayland_probe();
-    const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+    report.video = wayland_hang_up();
+    if (report.video.empty()) {
+        const bool video_up = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+        // With only the two displays to try, SDL's own reason names neither.
+        if (!video_up && !only_displays)
+            report.video = SDL_GetError();
+        else if (!video_up || is_invisible_fallback(SDL_GetCurrentVideoDriver()))
+            report.video = "no display found (" + display_variable("DISPLAY") + ", " +
+                           display_variable("WAYLAND_DISPLAY") + ")";
+    }
     probing_for_wayland = false;
-    // With only the two displays to try, SDL's own reason names neither.
-    if (!video_up && !only_displays)
-        report.video = SDL_GetError();
-    else if (!video_up || is_invisible_fallback(SDL_GetCurrentVideoDriver()))
-        report.video = "no display found (" + display_variable("DISPLAY") + ", " +
-                       display_variable("WAYLAND_DISPLAY") + ")";
     // Without a window there is no game to hear; leave the sound card alone.
     if (!report.video.empty()) return report;
+    enter_startup_step(Startup_step::game_files);
     if (TTF_Init() != 0) report.text = TTF_GetError();
-    report.audio = open_audio_output();
+    enter_startup_step(Startup_step::sound);
+    report.audio = open_sound_output();
     return report;
 }
 
@@ -216,6 +224,7 @@ void start_up() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const Library_report report = start_library();
     owned.emplace();
+    enter_startup_step(Startup_step::display);
     owned->window = open_window(report);
     window = owned->window.get();
     watch_for_lost_display(window);
@@ -227,6 +236,7 @@ void start_up() {
     // The game takes keys, never text: with text input on, an input method in
     // a composing mode would take the letter commands for its own.
     SDL_StopTextInput();
+    enter_startup_step(Startup_step::game_files);
     if (!report.text.empty()) throw Startup_error("text renderer: cannot start: " + report.text);
     owned->map = std::make_unique<Map>();
     game_map = owned->map.get();
@@ -243,12 +253,17 @@ void start_up() {
                             " (to play without sound: SDL_AUDIODRIVER=dummy)");
     owned->sound = create_slide_sound();
     slide_sound = owned->sound.get();
+    watch_sound_output();
     running = true;
 }
 
-void shut_down() {
-    const bool audio_open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+bool shut_down() {
+    // A watch inside a close or an open waits on a frozen sound server: the
+    // mixer, and the click it may still hold, are left to it as they are.
+    const bool mixer_ours = stop_watching_sound_output();
+    const bool audio_open = mixer_ours && Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
     if (audio_open) Mix_HaltChannel(-1);
+    if (!mixer_ours && owned) left_to_the_watch = owned->sound.release();
     forget_composed_tiles();
     close_drawing_surface();
     owned.reset();
@@ -263,5 +278,9 @@ void shut_down() {
     event_scale = 1;
     if (audio_open) Mix_CloseAudio();
     TTF_Quit();
-    SDL_Quit();
+    if (mixer_ours)
+        SDL_Quit();
+    else
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    return mixer_ours;
 }

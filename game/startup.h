@@ -3,4 +3,6 @@
 // line the player reads when a step fails.
 
 void start_up();
-void shut_down();
+// False when the sound output was left as it was to a frozen sound server,
+// whose shut-down would wait on it.
+bool shut_down();

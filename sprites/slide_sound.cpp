@@ -6,16 +6,14 @@
 #include <string>
 
 #include "sprites/sound.h"
+#include "sprites/sound_output.h"
 #include "sprites/startup_error.h"
 
 Slide_sound::~Slide_sound() {
     if (chunk != nullptr) Mix_FreeChunk(chunk);
 }
 
-void Slide_sound::play() const {
-    ++plays;
-    Mix_PlayChannelTimed(-1, chunk, 0, -1);
-}
+void Slide_sound::play() const { play_on_sound_output(chunk); }
 
 std::unique_ptr<Slide_sound> create_slide_sound() {
     int rate = 0;

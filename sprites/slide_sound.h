@@ -13,8 +13,6 @@ class Slide_sound {
 public:
     std::vector<std::int16_t> samples;
     Mix_Chunk* chunk = nullptr;
-    // Plays started, so that a test can tell one click per slide.
-    mutable int plays = 0;
 
     Slide_sound() = default;
     ~Slide_sound();
@@ -22,6 +20,7 @@ public:
     Slide_sound& operator=(const Slide_sound&) = delete;
 
     // Starts one play and returns at once; the output plays it on its own.
+    // While the output is lost the slide is silent.
     void play() const;
 };
 

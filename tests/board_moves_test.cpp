@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <vector>
 
 #include "sprites/frame_timer.h"
-#include "sprites/slide_sound.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -144,7 +144,16 @@ TEST_F(GameTest, SlideOfOneCellTakesAboutAHalfSecondAtSixtyFramesASecond) {
         << "between presents " << shortest - 1 << " and " << shortest;
 }
 
+namespace {
+
+// Plays that ended, as the mixer tells them: on their own or when halted.
+std::atomic<int> plays_ended{0};
+void count_play_ended(int) { ++plays_ended; }
+
+}  // namespace
+
 TEST_F(GameTest, EverySlideStartsItsSoundOnceAndOnlyAMovingTileDrawsFrames) {
+    Mix_ChannelFinished(count_play_ended);
     struct Case {
         const char* what;
         int tile;
@@ -161,12 +170,15 @@ TEST_F(GameTest, EverySlideStartsItsSoundOnceAndOnlyAMovingTileDrawsFrames) {
     for (const Case& c : cases) {
         Piece& tile = game_map->pieces[c.tile - 1];
         const Pixel_pos home = tile.pos;
-        const int plays_before = slide_sound->plays;
+        const int plays_before = plays_ended;
         const int presents_before = present_count;
         EXPECT_EQ(tile.move(c.target), c.slides) << c.what;
-        EXPECT_EQ(slide_sound->plays - plays_before, c.slides ? 1 : 0) << c.what;
+        // Halted, a play still going ends now: every play started is counted.
+        Mix_HaltChannel(-1);
+        EXPECT_EQ(plays_ended - plays_before, c.slides ? 1 : 0) << c.what;
         EXPECT_EQ(present_count > presents_before, c.draws) << c.what;
         EXPECT_EQ(tile.pos, c.slides ? c.target : home) << c.what;
         tile.pos = home;
     }
+    Mix_ChannelFinished(nullptr);
 }

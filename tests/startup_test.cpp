@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,10 @@ struct Start_outcome {
 Start_outcome start_up_without(const std::vector<std::string>& missing, const char* video = "dummy",
                                const char* audio = "dummy") {
     setenv("SDL_VIDEODRIVER", video, 1);
-    setenv("SDL_AUDIODRIVER", audio, 1);
+    if (audio != nullptr)
+        setenv("SDL_AUDIODRIVER", audio, 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     const auto home = std::filesystem::current_path();
     Start_outcome outcome{"", std::filesystem::canonical(make_scratch_dir(missing))};
     std::filesystem::current_path(outcome.dir);
@@ -150,6 +154,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartUpAudio, NoSoundLineNamesTheWayToPlayWithoutSound) {
     const Start_outcome outcome = start_up_without({}, "dummy", "no-such-driver");
     EXPECT_NE(outcome.error.find("SDL_AUDIODRIVER=dummy"), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
+}
+
+// With no sound server and no sound card, and no driver asked for, SDL's
+// drivers are tried in turn and the one line tells what each said, not only
+// the last (which would name a missing card where the server was the cause).
+TEST(StartUpAudio, NoSoundLineTellsWhatEachDriverSaid) {
+    const auto empty = std::filesystem::temp_directory_path() / "velkari-no-sound";
+    std::filesystem::create_directories(empty);
+    const std::pair<const char*, std::string> nowhere[] = {
+        {"XDG_RUNTIME_DIR", empty.string()},
+        {"PULSE_SERVER", "unix:" + (empty / "native").string()},
+        {"PIPEWIRE_REMOTE", (empty / "pipewire-0").string()},
+        {"ALSA_CONFIG_PATH", "/dev/null"},
+    };
+    std::vector<std::optional<std::string>> before;
+    for (const auto& [name, value] : nowhere) {
+        const char* was = std::getenv(name);
+        before.push_back(was != nullptr ? std::optional<std::string>(was) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    const Start_outcome outcome = start_up_without({}, "dummy", nullptr);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i])
+            setenv(nowhere[i].first, before[i]->c_str(), 1);
+        else
+            unsetenv(nowhere[i].first);
+    std::filesystem::remove_all(empty);
+    EXPECT_EQ(outcome.error.rfind("audio output: no sound device could be opened: pulseaudio: ", 0), 0u)
+        << outcome.error;
+    EXPECT_NE(outcome.error.find("; alsa: "), std::string::npos) << outcome.error;
     EXPECT_EQ(outcome.error.find('\n'), std::string::npos) << outcome.error;
 }
 

@@ -48,6 +48,9 @@ test_packages=(
   piuparts
   # The Debian 13 stage copies the tree as git lists it.
   git
+  # The sound tests run a PipeWire server of their own (with its session
+  # manager and its PulseAudio server) on a null sink, and record its monitor.
+  pipewire wireplumber pipewire-pulse pulseaudio-utils
   # gcc's sanitizer runtimes (libasan8, liblsan0, libubsan1) come with g++.
 )
 
@@ -56,8 +59,12 @@ test_packages=(
 package_packages=(dpkg-dev file)
 
 # sgt-puzzles: the peer game the benchmarks start beside Velkari; Weston
-# for the figures of the game as a Wayland client.
-bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles weston)
+# for the figures of the game as a Wayland client. The click is timed on
+# PipeWire's servers of the bench's own, read through libpulse, beside
+# gnome-taquin, whose sound reaches the server through libcanberra.
+bench_packages=(libbenchmark-dev libxtst-dev xvfb sgt-puzzles weston
+  pipewire wireplumber pipewire-pulse pulseaudio-utils dbus-daemon libpulse-dev
+  gnome-taquin libcanberra-pulse xdotool imagemagick)
 
 kind=${1:-game}
 packages=("${game_packages[@]}")
