@@ -22,9 +22,7 @@ for at in "10 10" "230 90"; do
   xdo windowmove --sync "$GAME_WIN" "$x" "$y"
 
   game_key h
-  box_over_game Help
-  key_to "$FOUND_WIN" Return
-  wait_for "the box Help to close" has_no_visible_window Help
+  box_over_game_closes_on Help Return
 
   game_key c
   box_over_game 入力
@@ -33,16 +31,12 @@ for at in "10 10" "230 90"; do
   key_to "$FOUND_WIN" Return
   box_over_game エラー
   key_to "$FOUND_WIN" Return
-  box_over_game 入力
-  key_to "$FOUND_WIN" Escape
-  wait_for "the box 入力 to close" has_no_visible_window 入力
+  box_over_game_closes_on 入力 Escape
 
   game_key Right
   handled_so_far
   game_key Left
-  box_over_game Complete
-  key_to "$FOUND_WIN" Return
-  wait_for "the box Complete to close" has_no_visible_window Complete
+  box_over_game_closes_on Complete Return
 done
 close_game_window
 wait_game_exit

@@ -304,6 +304,16 @@ box_over_game() {
   note "$1: transient for the game window, centred at ($box_x, $box_y)"
 }
 
+# box_over_game_closes_on TITLE KEY...: the box TITLE stands over the game
+# window and goes away on these keys.
+box_over_game_closes_on() {
+  local title=$1
+  shift
+  box_over_game "$title"
+  key_to "$FOUND_WIN" "$@"
+  wait_for "the box $title to close" has_no_visible_window "$title"
+}
+
 # box_closes_on TITLE KEY...: the visible box TITLE goes away on these keys.
 box_closes_on() {
   local title=$1

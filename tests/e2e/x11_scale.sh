@@ -49,13 +49,9 @@ play_at_scale() {
   [[ $(stdout_from 1) == "$(click_trace 250 350)" ]] || fail "the click trace reads: $(stdout_from 1)"
   wait_for "tile 15 slid into the gap at scale $scale" moved_right_at "$scale"
   game_key h
-  box_over_game Help
-  key_to "$FOUND_WIN" Return
-  wait_for "the box Help to close" has_no_visible_window Help
+  box_over_game_closes_on Help Return
   game_key c
-  box_over_game 入力
-  key_to "$FOUND_WIN" Escape
-  wait_for "the box 入力 to close" has_no_visible_window 入力
+  box_over_game_closes_on 入力 Escape
   close_game_window
   wait_game_exit
   ((GAME_STATUS == 0)) || fail "exit status $GAME_STATUS: $(cat "$SCRATCH/stderr.txt")"

@@ -9,33 +9,16 @@
 # Usage: launcher.sh BUILD_DIR BINDIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=launched.sh
+source "$(dirname "$0")/launched.sh"
 build=$(realpath "$1") bindir=$2
 e2e_init "$build/velkari" "$(dirname "$0")/../../data" "$3"
 
 # A prefix and homes whose names a careless script would split, expand or run.
 prefix="$SCRATCH/pre fix 'ü'"
-cmake --install "$build" --prefix "$prefix" >"$SCRATCH/install.log" ||
-  { cat "$SCRATCH/install.log" >&2; fail "cmake --install failed"; }
-launcher=$prefix/$bindir/velkari
+install_for_launcher "$build" "$bindir" "$prefix"
 desktop=$prefix/share/applications/io.github.velkari.velkari.desktop
-mkdir -m 700 "$SOCKETS/runtime"
 start_display
-
-# The sanitizer build's settings, when the test runs in it, pass the clean
-# environment like a session's own variables.
-checks=()
-for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-  if [[ -n ${!var:-} ]]; then checks+=("$var=${!var}"); fi
-done
-
-# start_launcher VAR=value...: the launcher with only a session's variables
-# and those given, from launch_from (/ unless set).
-start_launcher() {
-  (cd "${launch_from:-/}" && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 \
-    XDG_RUNTIME_DIR="$SOCKETS/runtime" SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" \
-    "$launcher" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") &
-  GAME_PID=$!
-}
 
 # A listing that changes with any file made, removed or rewritten below DIR.
 listing() { find "$1" -printf '%P %s %T@\n' | sort; }
@@ -139,7 +122,7 @@ expect_start_failure() {
   local name=$1 pattern=$2 status=0
   shift 2
   (cd / && exec env -i PATH="$PATH" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SOCKETS/runtime" \
-    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" ${run_as[@]+"${run_as[@]}"} \
+    SDL_AUDIODRIVER=dummy ${launcher_checks[@]+"${launcher_checks[@]}"} "$@" ${run_as[@]+"${run_as[@]}"} \
     timeout -k 2 20 "${launcher_under_test:-$launcher}" >"$SCRATCH/stdout.txt" 2>"$SCRATCH/stderr.txt") ||
     status=$?
   note "$name: status $status, stderr: $(cat "$SCRATCH/stderr.txt")"

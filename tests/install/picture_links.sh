@@ -6,29 +6,14 @@
 # Usage: picture_links.sh BUILD_DIR BINDIR CLOSE_HELPER
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=launched.sh
+source "$(dirname "$0")/launched.sh"
 build=$(realpath "$1") bindir=$2
 e2e_init "$build/velkari" "$(dirname "$0")/../../data" "$3"
 
 prefix=$SCRATCH/prefix
-cmake --install "$build" --prefix "$prefix" >"$SCRATCH/install.log" ||
-  { cat "$SCRATCH/install.log" >&2; fail "cmake --install failed"; }
-launcher=$prefix/$bindir/velkari
-mkdir -m 700 "$SCRATCH/runtime"
+install_for_launcher "$build" "$bindir" "$prefix"
 start_display
-
-# The sanitizer build's settings, when the test runs in it, pass the clean
-# environment like a session's own variables.
-checks=()
-for var in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-  if [[ -n ${!var:-} ]]; then checks+=("$var=${!var}"); fi
-done
-
-start_launcher() {
-  (cd / && exec env -i PATH="$PATH" DISPLAY="$DISPLAY" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$SCRATCH/runtime" \
-    SDL_AUDIODRIVER=dummy ${checks[@]+"${checks[@]}"} "$@" "$launcher" >"$SCRATCH/stdout.txt" \
-    2>"$SCRATCH/stderr.txt") &
-  GAME_PID=$!
-}
 
 # A listing that changes with any file made, removed or rewritten below DIR,
 # links included, never followed.
