@@ -96,14 +96,17 @@ void watch_output(Output_watch& w) {
             if (!w.removed && silent_looks < SILENT_LOOKS) continue;
             w.ready = false;
             // Frees what the output's connection held; waits for as long as
-            // its server is frozen.
+            // its server is frozen. The driver goes too: PipeWire's own keeps
+            // its connection to the server from its start, and a server
+            // started again is reached only by a driver started again.
             Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             if (w.stopping) return;
             looks_to_retry = 0;
         }
         if (looks_to_retry-- > 0) continue;
         w.removed = false;
-        const bool opened = open_mixer();
+        const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_mixer();
         if (w.stopping) return;
         int channels = 0;
         Uint16 format = 0;
@@ -116,6 +119,7 @@ void watch_output(Output_watch& w) {
         } else {
             // An output in another form could not play the click as it is.
             if (opened) Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             looks_to_retry = REOPEN_LOOKS - 1;
         }
     }

@@ -38,16 +38,28 @@ start_sound_servers() {
     # The other two connect to PipeWire as they start.
     [[ $server != pipewire ]] || wait_for "PipeWire's socket" test -S "$SOUND_RUN/pipewire-0"
   done
-  wait_for "the sound server to answer" pactl_answers
-  # At the game's rate, 44,100 frames a second: the monitor then hears the
-  # click's own frames, none made anew by a resampler.
-  pactl load-module module-null-sink sink_name="$SOUND_SINK" rate=44100 channels=2 >/dev/null
-  pactl set-default-sink "$SOUND_SINK"
-  wait_for "the null sink as the default" null_sink_is_default
+  # Three servers and a session manager coming up on a busy machine: a
+  # longer guard than one step's.
+  E2E_TIMEOUT=$((E2E_TIMEOUT * 3)) wait_for "the sound server to answer" pactl_answers
+  wait_for "the null sink as the default" null_sink_made_default
 }
 
 pactl_answers() { timeout 2 pactl info >/dev/null 2>&1; }
 null_sink_is_default() { [[ $(timeout 2 pactl get-default-sink 2>/dev/null) == "$SOUND_SINK" ]]; }
+
+# null_sink_made_default: the null sink is there and the default; asked for
+# again until it is. A PulseAudio server that has just begun to answer may
+# still refuse a module ("Not supported", PipeWire 1.4) until the session
+# manager has set up.
+null_sink_made_default() {
+  if ! timeout 2 pactl list short sinks 2>/dev/null | awk '{ print $2 }' | grep -Fxq "$SOUND_SINK"; then
+    # At the game's rate, 44,100 frames a second: the monitor then hears the
+    # click's own frames, none made anew by a resampler.
+    timeout 2 pactl load-module module-null-sink sink_name="$SOUND_SINK" rate=44100 channels=2 \
+      >/dev/null 2>&1 || return 1
+  fi
+  timeout 2 pactl set-default-sink "$SOUND_SINK" 2>/dev/null && null_sink_is_default
+}
 
 # signal_sound_servers SIGNAL: to each of the three servers.
 signal_sound_servers() {

@@ -44,7 +44,10 @@ wait_for "the game's window on Weston" wl_game_window_open
 [[ -z $(xdotool search --name '^Velkari$' 2>/dev/null) ]] || fail "the game opened an X11 window"
 picture_at_2x() { game_requests 'create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, 800, 1000,' >/dev/null; }
 wait_for "an 800 x 1000 picture from the game" picture_at_2x
-game_requests 'set_buffer_scale\(2\)' >/dev/null || fail "the game never set buffer scale 2"
+# SDL 2.26 sets the surface's buffer scale; SDL 2.32 (Debian 13) keeps scale
+# 1 and sets a viewport of 400 x 500 over the 800 x 1000 picture instead.
+scale_told() { game_requests 'set_buffer_scale\(2\)|wp_viewport@[0-9]+\.set_destination\(400, 500\)' >/dev/null; }
+wait_for "the game to tell the compositor its pictures are at 2x (buffer scale 2 or a 400 x 500 viewport)" scale_told
 ! game_requests 'create_buffer\(new id wl_buffer@[0-9]+, [0-9]+, 400, 500,' >/dev/null ||
   fail "the game also handed over a 400 x 500 picture"
 
