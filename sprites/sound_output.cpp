@@ -36,6 +36,7 @@ struct Output_watch {
     std::thread thread;
 };
 
+
 Output_watch* watch = nullptr;
 // A watch left inside a close or an open at shut-down, kept reachable until
 // the process ends.
@@ -86,27 +87,33 @@ void watch_output(Output_watch& w) {
     unsigned seen = w.mixes;
     int silent_looks = 0;
     int looks_to_retry = 0;
+    // Some drivers keep their connection to the server from their own start
+    // (SDL 2.32's): an output opened again that never mixed, or an open that
+    // failed, still speaks to the server that went, and the next try starts
+    // the driver again too.
+    bool mixed_since_open = false;
+    bool restart_driver = false;
     for (;;) {
         w.wake.wait_for(lock, LOOK);
         if (w.stopping) return;
         if (w.ready) {
             const unsigned mixes = w.mixes;
             silent_looks = mixes == seen ? silent_looks + 1 : 0;
+            mixed_since_open = mixed_since_open || mixes != seen;
             seen = mixes;
             if (!w.removed && silent_looks < SILENT_LOOKS) continue;
             w.ready = false;
             // Frees what the output's connection held; waits for as long as
-            // its server is frozen. The driver goes too: PipeWire's own keeps
-            // its connection to the server from its start, and a server
-            // started again is reached only by a driver started again.
+            // its server is frozen.
             Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            restart_driver = !mixed_since_open;
+            if (restart_driver) SDL_QuitSubSystem(SDL_INIT_AUDIO);
             if (w.stopping) return;
             looks_to_retry = 0;
         }
         if (looks_to_retry-- > 0) continue;
         w.removed = false;
-        const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_mixer();
+        const bool opened = (!restart_driver || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) && open_mixer();
         if (w.stopping) return;
         int channels = 0;
         Uint16 format = 0;
@@ -115,11 +122,14 @@ void watch_output(Output_watch& w) {
             Mix_SetPostMix(count_mix, &w);
             seen = w.mixes;
             silent_looks = 0;
+            mixed_since_open = false;
+            restart_driver = false;
             w.ready = true;
         } else {
             // An output in another form could not play the click as it is.
             if (opened) Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            restart_driver = true;
             looks_to_retry = REOPEN_LOOKS - 1;
         }
     }
