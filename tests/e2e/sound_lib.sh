@@ -40,11 +40,25 @@ start_sound_servers() {
   done
   # Three servers and a session manager coming up on a busy machine: a
   # longer guard than one step's.
-  E2E_TIMEOUT=$((E2E_TIMEOUT * 3)) wait_for "the sound server to answer" pactl_answers
+  E2E_TIMEOUT=$((E2E_TIMEOUT * 3)) wait_for "the sound server to answer" pulse_server_answers
   wait_for "the null sink as the default" null_sink_made_default
 }
 
 pactl_answers() { timeout 2 pactl info >/dev/null 2>&1; }
+
+# pulse_server_answers: the PulseAudio server answers; one that ended as it
+# started is started again. PipeWire 1.4's may lose a race for its runtime
+# folder to the other two ("mkdir() …/pulse failed: File exists") and end.
+pulse_server_answers() {
+  pactl_answers && return 0
+  local state=Z
+  [[ -r /proc/${SOUND_PID[pipewire-pulse]}/stat ]] && read -r _ _ state _ <"/proc/${SOUND_PID[pipewire-pulse]}/stat"
+  if [[ $state == Z ]]; then
+    setsid pipewire-pulse >>"$SOUND_DIR/pipewire-pulse.log" 2>&1 &
+    SOUND_PID[pipewire-pulse]=$!
+  fi
+  return 1
+}
 null_sink_is_default() { [[ $(timeout 2 pactl get-default-sink 2>/dev/null) == "$SOUND_SINK" ]]; }
 
 # null_sink_made_default: the null sink is there and the default; asked for
