@@ -33,6 +33,9 @@ struct Output_watch {
     std::atomic<bool> removed{false};
     // Mixes done, counted on the library's audio thread.
     std::atomic<unsigned> mixes{0};
+    // The one thread of the output's own: it only closes and opens again a
+    // lost output, since a close can wait for seconds on a frozen server;
+    // the game's work stays on the main thread.
     std::thread thread;
 };
 
@@ -161,6 +164,7 @@ void watch_sound_output() {
     watch->ready = true;
     Mix_SetPostMix(count_mix, watch);
     SDL_AddEventWatch(note_removed, watch);
+    // The output's own thread, which only closes and reopens a lost output.
     watch->thread = std::thread(watch_output, std::ref(*watch));
 }
 

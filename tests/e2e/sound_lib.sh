@@ -129,8 +129,9 @@ game_stream() {
   timeout 2 pactl list sink-inputs 2>/dev/null | awk -v clients=" $(tr '\n' ' ' <<<"$clients")" '
     /^Sink Input #/ { index_ = substr($3, 2) }
     /^\tClient: / { client = $2 }
-    /Sample Specification:/ {
-      rate = $5; sub(/Hz$/, "", rate)
+    # The format line ends in the channels and the rate: "2ch 44100Hz".
+    / [0-9]+ch [0-9]+Hz$/ {
+      rate = $NF; sub(/Hz$/, "", rate)
       if (index(clients, " " client " ")) { print index_, rate; exit }
     }'
 }
