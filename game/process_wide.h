@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/say.h"
 #include "game/scene.h"
 
 struct SDL_Window;

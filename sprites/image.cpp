@@ -99,7 +99,7 @@ Surface_ptr load_image_at_scale(const std::string& path, int scale) {
             return load_image(drawn_for_scale);
         } catch (const Startup_error& error) {
             // The 1x picture still serves, only less sharp.
-            std::fprintf(stderr, "velkari: %s; the 1x picture is drawn larger\n", error.what());
+            say(std::string(error.what()) + "; the 1x picture is drawn larger");
         }
     }
     Surface_ptr plain = load_image(path);
