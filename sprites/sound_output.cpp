@@ -65,11 +65,18 @@ bool open_mixer() {
                                AUDIO_CHUNK_SIZE, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) == 0;
 }
 
+// SDL 2.26 takes a quit of an audio driver that never started for the end
+// of its events too, and with them the game's input: only a driver that
+// runs is stopped.
+void stop_audio_driver() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 std::string open_with_current_driver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
     if (open_mixer()) return "";
     std::string said = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    stop_audio_driver();
     return said;
 }
 
@@ -110,7 +117,7 @@ void watch_output(Output_watch& w) {
             // its server is frozen.
             Mix_CloseAudio();
             restart_driver = !mixed_since_open;
-            if (restart_driver) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (restart_driver) stop_audio_driver();
             if (w.stopping) return;
             looks_to_retry = 0;
         }
@@ -131,7 +138,8 @@ void watch_output(Output_watch& w) {
         } else {
             // An output in another form could not play the click as it is.
             if (opened) Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            // The driver may not have started again: a server still down.
+            stop_audio_driver();
             restart_driver = true;
             looks_to_retry = REOPEN_LOOKS - 1;
         }

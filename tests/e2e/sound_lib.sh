@@ -243,18 +243,27 @@ two_slides_heard() {
 
 # --- What the game costs ------------------------------------------------------
 
-# cpu_ticks: the game's CPU time so far, in clock ticks.
-cpu_ticks() {
+# ticks_of STAT_FILE: the CPU time in a /proc stat file, in clock ticks.
+ticks_of() {
   local fields
-  read -ra fields <<<"$(sed 's/^.*) //' "/proc/$GAME_PID/stat")"
+  read -ra fields <<<"$(sed 's/^.*) //' "$1")"
   echo $((fields[11] + fields[12]))
 }
 
-# cpu_percent SECONDS: the game's CPU over the next SECONDS, in per cent of a core.
+# beside_main_loop_ticks: the CPU time of the game's threads other than its
+# main one, those gone included, in clock ticks. The main loop sets no frame
+# limit and takes whatever a busy machine leaves it; the sound's threads are
+# the ones a lost server can set spinning.
+beside_main_loop_ticks() {
+  echo $(($(ticks_of "/proc/$GAME_PID/stat") - $(ticks_of "/proc/$GAME_PID/task/$GAME_PID/stat")))
+}
+
+# cpu_percent SECONDS: the CPU of the game's threads beside its main loop
+# over the next SECONDS, in per cent of a core.
 cpu_percent() {
-  local ticks=$(($(cpu_ticks))) start=${EPOCHREALTIME/./}
+  local ticks=$(($(beside_main_loop_ticks))) start=${EPOCHREALTIME/./}
   sleep "$1"
-  local used=$(($(cpu_ticks) - ticks)) took=$((${EPOCHREALTIME/./} - start))
+  local used=$(($(beside_main_loop_ticks) - ticks)) took=$((${EPOCHREALTIME/./} - start))
   echo $((used * 100 * 1000000 / ($(getconf CLK_TCK) * took)))
 }
 

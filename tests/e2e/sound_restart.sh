@@ -3,7 +3,8 @@
 # driver (the PulseAudio protocol) or, as "alsa", SDL's ALSA driver through
 # PipeWire's ALSA plugin: two slides give two clicks on the sink's monitor,
 # each 2,205 frames at the rate of the game's stream. The servers killed and
-# started again, as an upgrade or a crash does: the game plays on, its CPU
+# started again, as an upgrade or a crash does: the game plays on and takes
+# input while they are gone, the CPU of its threads beside the main loop
 # stays within 20 points of before (through the ALSA plugin, its memory 10 s
 # after the kill within 20 MiB of before), and once the servers are back,
 # two slides are heard again.
@@ -31,17 +32,20 @@ two_slides_heard "before the servers went"
 
 cpu_before=$(cpu_percent 2)
 rss_before=$(resident_mib)
-note "before the kill: CPU $cpu_before %, resident $rss_before MiB"
+note "before the kill: CPU beside the main loop $cpu_before %, resident $rss_before MiB"
 kill_sound_servers
 killed_at=$SECONDS
 # SDL's audio thread on a dead connection (or the mixer asked for nothing)
 # shows within the first second or two; the game gives up its output by then.
 sleep 2
 cpu_after=$(cpu_percent 3)
-note "after the kill: CPU $cpu_after %"
+note "after the kill: CPU beside the main loop $cpu_after %"
 expect_game_running "after the sound server was killed"
 ((cpu_after <= cpu_before + 20)) ||
-  fail "the game's CPU went from $cpu_before % to $cpu_after % with the sound server gone"
+  fail "the CPU of the game's threads beside its main loop went from $cpu_before % to $cpu_after % with the sound server gone"
+# By now the output has been tried again on the missing server more than once.
+note "with the servers gone, the game still takes the player's input"
+handled_so_far
 
 start_sound_servers
 # AddressSanitizer holds freed memory back in its quarantine for a while:
