@@ -58,8 +58,10 @@ on_sway() {
     fail "the shuffle-count box covers the top left tile"
   desktop_click $((GAME_X + 50)) $((GAME_Y + 50))
   wait_for "the shuffle-count box shown anew with the keyboard" new_box_focused "$box"
+  local since
+  since=$(focus_log_size)
   desktop_keys 2 Return
-  wait_for "the shuffle-count box to take the answer and close" no_box_shown
+  wait_for "the shuffle-count box to take the answer and close" box_closed_since "$since" 入力
   # The click on the game window comes to the game once the box has closed.
   desktop_handled_so_far
   local first lines

@@ -260,6 +260,16 @@ focus_log() {
 }
 focus_log_size() { stat -c %s "$(focus_log)"; }
 
+# sway_event_in EVENTS CHANGE TITLE [focused]: among sway's window EVENTS,
+# a CHANGE of the window TITLE (one that had the keyboard, if asked). jq -e
+# alone would go by the last event only.
+sway_event_in() {
+  # shellcheck disable=SC2016  # jq's own variables
+  jq -n -e --arg c "$2" --arg t "$3" --arg f "${4:-}" \
+    'any(inputs; .change == $c and .container.name == $t and ($f == "" or .container.focused))' \
+    <<<"$1" >/dev/null 2>&1
+}
+
 # box_given_keyboard_since SIZE TITLE: since the focus log was SIZE bytes
 # long, the compositor has given the keyboard to the box TITLE: mutter
 # names windows by number (the box is the one it focused last before SIZE),
@@ -276,8 +286,29 @@ box_given_keyboard_since() {
       grep -a -q -E "FOCUS: (\* Focus --> $box\b|W[0-9]+$named has $box$named as a modal transient, so focusing it instead)" \
         <<<"$news" ;;
     kde) grep -a -q -F "caption=\"$title\") " <<<"$(grep -a 'kwin_core: activating ' <<<"$news")" ;;
-    sway) jq -e --arg t "$title" 'select(.change == "focus" and .container.name == $t)' <<<"$news" >/dev/null ;;
+    sway) sway_event_in "$news" focus "$title" ;;
   esac
+}
+
+# box_has_keyboard TITLE: the box TITLE in front, and on sway the window
+# that now has the keyboard. sway marks an activated box urgent only, and
+# the game shows it anew: keys typed before then would reach the game window.
+box_has_keyboard() {
+  box_in_front || return 1
+  [[ $DESKTOP != sway ]] ||
+    [[ $(swaymsg -t get_tree | jq -r '.. | objects | select(.focused? == true) | .name') == "$1" ]]
+}
+
+# box_closed_since SIZE TITLE: the box TITLE has closed since the focus log
+# was SIZE bytes long, and no box shows. A box shown anew leaves the screen
+# for a moment too; on sway, where that happens every time a box lacks the
+# keyboard, only a close of the box that has the keyboard is its answer.
+box_closed_since() {
+  local since=$1 title=$2
+  if [[ $DESKTOP == sway ]]; then
+    sway_event_in "$(tail -c "+$((since + 1))" "$(focus_log)")" close "$title" focused || return 1
+  fi
+  no_box_shown
 }
 
 # desktop_board_shot NAME: the game's board as the output shows it, in SHOT.

@@ -45,8 +45,9 @@ desktop_click $((GAME_X + 50)) $((GAME_Y + 50))
 wait_for "the compositor to give the help box the keyboard after a click on the game window" \
   box_given_keyboard_since "$since" Help
 wait_for "the help box in front" box_in_front
+since=$(focus_log_size)
 desktop_keys Return
-wait_for "the help box to close on Return" no_box_shown
+wait_for "the help box to close on Return" box_closed_since "$since" Help
 desktop_keys Right
 wait_for "tile 15 slid right" desktop_board_is after_right "$reference" "${after_right[@]}"
 
@@ -58,15 +59,17 @@ if [[ $desktop == sway ]]; then
   swaymsg '[title="^Velkari$"] focus' >/dev/null
   wait_for "sway to give the help box the keyboard after the game window's activation" \
     box_given_keyboard_since "$since" Help
+  since=$(focus_log_size)
   desktop_keys Return
-  wait_for "the help box to close on Return" no_box_shown
+  wait_for "the help box to close on Return" box_closed_since "$since" Help
 fi
 
 note "C, 5, Return: 5 replaces the selected 100, and R shuffles 5 steps"
 desktop_keys c
-wait_for "the shuffle-count box in front" box_in_front
+wait_for "the shuffle-count box in front with the keyboard" box_has_keyboard 入力
+since=$(focus_log_size)
 desktop_keys 5 Return
-wait_for "the shuffle-count box to take the answer and close" no_box_shown
+wait_for "the shuffle-count box to take the answer and close" box_closed_since "$since" 入力
 first=$(($(stdout_lines) + 1))
 desktop_keys r
 desktop_handled_so_far
