@@ -33,12 +33,11 @@ struct Output_watch {
     std::atomic<bool> removed{false};
     // Mixes done, counted on the library's audio thread.
     std::atomic<unsigned> mixes{0};
-    // The one thread of the output's own: it only closes and opens again a
-    // lost output, since a close can wait for seconds on a frozen server;
-    // the game's work stays on the main thread.
+    // Not the game's work, which stays on the main thread: this thread only
+    // closes and reopens a lost audio output, since a close can wait for
+    // seconds on a frozen server.
     std::thread thread;
 };
-
 
 Output_watch* watch = nullptr;
 // A watch left inside a close or an open at shut-down, kept reachable until
@@ -172,7 +171,7 @@ void watch_sound_output() {
     watch->ready = true;
     Mix_SetPostMix(count_mix, watch);
     SDL_AddEventWatch(note_removed, watch);
-    // The output's own thread, which only closes and reopens a lost output.
+    // Only closes and reopens a lost audio output; nothing of the game's.
     watch->thread = std::thread(watch_output, std::ref(*watch));
 }
 
