@@ -31,13 +31,9 @@ on_x11() {
   check_shuffle after_r "$first" 12
 }
 
-# sway's focused window: its id and its title.
-focused_window() {
-  swaymsg -t get_tree | jq -r '.. | objects | select(.focused? == true) | "\(.id) \(.name)"'
-}
-box_focused() { [[ $(focused_window) == *" 入力" ]]; }
+box_focused() { [[ $(sway_focused_window) == *" 入力" ]]; }
 # The box shown anew: a window of its own, with the keyboard.
-new_box_focused() { box_focused && [[ $(focused_window) != "$1" ]]; }
+new_box_focused() { box_focused && [[ $(sway_focused_window) != "$1" ]]; }
 
 on_sway() {
   start_display
@@ -50,7 +46,7 @@ on_sway() {
   wait_for "the shuffle-count box in front" box_in_front
   wait_for "the shuffle-count box with the keyboard" box_focused
   local box
-  box=$(focused_window)
+  box=$(sway_focused_window)
   desktop_keys 1
   note "a click on the game window: the box comes back in front with the keyboard"
   # The top left tile, which the box leaves uncovered and which cannot slide.

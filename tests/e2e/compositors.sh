@@ -290,13 +290,18 @@ box_given_keyboard_since() {
   esac
 }
 
+# sway_focused_window: the window sway gives the keyboard now, its id and
+# its title.
+sway_focused_window() {
+  swaymsg -t get_tree | jq -r '.. | objects | select(.focused? == true) | "\(.id) \(.name)"'
+}
+
 # box_has_keyboard TITLE: the box TITLE in front, and on sway the window
 # that now has the keyboard. sway marks an activated box urgent only, and
 # the game shows it anew: keys typed before then would reach the game window.
 box_has_keyboard() {
   box_in_front || return 1
-  [[ $DESKTOP != sway ]] ||
-    [[ $(swaymsg -t get_tree | jq -r '.. | objects | select(.focused? == true) | .name') == "$1" ]]
+  [[ $DESKTOP != sway ]] || [[ $(sway_focused_window) == *" $1" ]]
 }
 
 # box_closed_since SIZE TITLE: the box TITLE has closed since the focus log
